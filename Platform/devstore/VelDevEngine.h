@@ -15,7 +15,6 @@
 #include "VelDevInternal.h"
 
 #include <boost/shared_ptr.hpp>
-#include <deque>
 #include <map>
 #include <set>
 
@@ -121,7 +120,8 @@ unsigned KindBit()
     return 1u << KindOf<R>::kind;
 }
 
-typedef std::deque<std::pair<DWORD, DWORD>> Deletions;  // id, process, oldest first
+// id, process, oldest first; a vector, as most files have none (an empty deque takes a block).
+typedef std::vector<std::pair<DWORD, DWORD>> Deletions;
 
 template <class R>
 bool SameContent(const R& stored, R wanted)

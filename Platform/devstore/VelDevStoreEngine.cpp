@@ -480,7 +480,7 @@ bool VelDevStoreImpl::Change(DWORD id, const boost::function<bool(R&)>& change, 
         file.records.erase(id);
         file.deletions.push_back({id, GetCurrentProcessId()});
         if (file.deletions.size() > kDeletionsKept)
-            file.deletions.pop_front();
+            file.deletions.erase(file.deletions.begin());
         ok = true;
     } else {
         R edited = *was;
@@ -550,7 +550,7 @@ bool VelDevStoreImpl::Commit(const std::map<DWORD, R>& wanted, std::map<DWORD, F
             }
             file.deletions.push_back({it->first, pid});
             if (file.deletions.size() > kDeletionsKept)
-                file.deletions.pop_front();
+                file.deletions.erase(file.deletions.begin());
             it = file.records.erase(it);
             touched.insert(kv.first);
         }

@@ -49,9 +49,9 @@ void PrintTo(const SlotEdit& edit, std::ostream* out) { *out << edit.what; }
 std::vector<SlotEdit> Edits()
 {
     std::vector<SlotEdit> edits;
-    const char* const fields[][2] = {{"fileAs", "Alma"},     {"firstName", "Al"}, {"lastName", "Ma"},
-                                     {"company", "Acme"},    {"mobile", "+441"},  {"work", "+442"},
-                                     {"home", "+443"},       {"categories", "Work"}, {"picture", "1-1.png"}};
+    const char* const fields[][2] = {{"fileAs", "Alma"},  {"firstName", "Al"},    {"lastName", "Ma"},
+                                     {"company", "Acme"}, {"mobile", "+441"},     {"work", "+442"},
+                                     {"home", "+443"},    {"categories", "Work"}, {"picture", "1-1.png"}};
     for (const auto& field : fields) {
         const std::string line = std::string(field[0]) + " = " + field[1];
         edits.push_back({field[0], line, line + "x", Heard::kChanged, 1});
@@ -62,8 +62,7 @@ std::vector<SlotEdit> Edits()
     return edits;
 }
 
-class DevStoreSlotTest : public TempStoreTest,
-                         public ::testing::WithParamInterface<std::tuple<SlotEdit, unsigned>> {};
+class DevStoreSlotTest : public TempStoreTest, public ::testing::WithParamInterface<std::tuple<SlotEdit, unsigned>> {};
 
 TEST_P(DevStoreSlotTest, AnEditIsHeardOnceAndTheSameContentNotAtAll)
 {

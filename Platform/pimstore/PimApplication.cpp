@@ -210,6 +210,7 @@ bool PimItemCollection::Refresh()
     m_oids.swap(oids);
     m_ahead.swap(listed);
     m_aheadLeft = m_ahead.size();
+    m_last.reset();
     m_generation = now;
     m_unreadable = VelDevFaultValue(L"poom.item", 0);
     return true;
@@ -244,13 +245,16 @@ HRESULT PimItemCollection::Item(int position, IUnknown** item)
         return E_FAIL;
     PimContactRecord record;
     if (at < m_ahead.size() && m_ahead[at]) {
-        record = pimbackend::RecordOf(*m_ahead[at]);
+        m_last.swap(m_ahead[at]);
         m_ahead[at].reset();
+        m_lastAt = at;
         if (--m_aheadLeft == 0)
             std::vector<pimbackend::StoredContact>().swap(m_ahead);
-    } else if (!pimbackend::FindContact(oid, record)) {
-        return E_FAIL;
     }
+    if (m_last && m_lastAt == at)
+        record = pimbackend::RecordOf(*m_last);
+    else if (!pimbackend::FindContact(oid, record))
+        return E_FAIL;
     PimContact* made = new (std::nothrow) PimContact(record);
     if (!made)
         return E_OUTOFMEMORY;

@@ -75,6 +75,10 @@ private:
     std::vector<LONG> m_oids;
     std::vector<pimbackend::StoredContact> m_ahead;  // by position
     size_t m_aheadLeft = 0;
+    // The one handed out last: a reader asks for the same item twice in a
+    // row (the program, for a favourite's second row).
+    size_t m_lastAt = 0;
+    pimbackend::StoredContact m_last;
     DWORD m_unreadable = 0;  // for tests: the oid that cannot be had, as of the listing
     pimbackend::Watching m_watching;
 };

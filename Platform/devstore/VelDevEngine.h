@@ -15,7 +15,6 @@
 #include "VelDevInternal.h"
 
 #include <boost/shared_ptr.hpp>
-#include <deque>
 #include <map>
 #include <set>
 
@@ -79,12 +78,15 @@ Stamp StampOf(const std::wstring& path);
 std::wstring NormalisedFolder(const std::wstring& folder);
 void RaiseNext(DWORD* next, ULONGLONG seen);
 
-// Per kind: how one record is read and written, and where its changes go.
-template <class R, Kind K, std::map<DWORD, R> VelDevStoreData::*Records, DWORD VelDevStoreData::*Next,
+// Per kind: how one record is read and written, where its changes go, and
+// whether a process keeps the parsed records (Keeps) or only their slots and
+// parses a record from its file when it is asked for.
+template <class R, Kind K, bool Keeps, std::map<DWORD, R> VelDevStoreData::*Records, DWORD VelDevStoreData::*Next,
           std::vector<VelDevChange<R>> VelDevStoreChanges::*Found, bool (*Reader)(const Section&, R*, std::wstring*),
           void (*Writer)(CSimpleIniW&, const wchar_t*, const R&)>
 struct KindTraits {
     static const Kind kind = K;
+    static const bool keepsRecords = Keeps;
     static std::map<DWORD, R>& Map(VelDevStoreData& data) { return data.*Records; }
     static DWORD& NextId(VelDevStoreData& data) { return data.*Next; }
     static bool Read(const Section& section, R* record, std::wstring* why) { return Reader(section, record, why); }
@@ -92,20 +94,23 @@ struct KindTraits {
     static std::vector<VelDevChange<R>>& Changes(VelDevStoreChanges& changes) { return changes.*Found; }
 };
 
+// A process holds the contacts as slots only: a program keeps its own items
+// of them, as it would over the phone's object store. The call log and the
+// messages stay parsed: their stand-ins share the records with the store.
 template <class R>
 struct KindOf;
 template <>
 struct KindOf<VelDevContact>
-    : KindTraits<VelDevContact, kContacts, &VelDevStoreData::contacts, &VelDevStoreData::nextContactId,
+    : KindTraits<VelDevContact, kContacts, false, &VelDevStoreData::contacts, &VelDevStoreData::nextContactId,
                  &VelDevStoreChanges::contacts, &ReadContact, &WriteContact> {
 };
 template <>
-struct KindOf<VelDevCall> : KindTraits<VelDevCall, kCalls, &VelDevStoreData::calls, &VelDevStoreData::nextCallId,
+struct KindOf<VelDevCall> : KindTraits<VelDevCall, kCalls, true, &VelDevStoreData::calls, &VelDevStoreData::nextCallId,
                                        &VelDevStoreChanges::calls, &ReadCall, &WriteCall> {
 };
 template <>
 struct KindOf<VelDevMessage>
-    : KindTraits<VelDevMessage, kMessages, &VelDevStoreData::messages, &VelDevStoreData::nextMessageId,
+    : KindTraits<VelDevMessage, kMessages, true, &VelDevStoreData::messages, &VelDevStoreData::nextMessageId,
                  &VelDevStoreChanges::messages, &ReadMessage, &WriteMessage> {
 };
 
@@ -115,7 +120,8 @@ unsigned KindBit()
     return 1u << KindOf<R>::kind;
 }
 
-typedef std::deque<std::pair<DWORD, DWORD>> Deletions;  // id, process, oldest first
+// id, process, oldest first; a vector, as most files have none (an empty deque takes a block).
+typedef std::vector<std::pair<DWORD, DWORD>> Deletions;
 
 template <class R>
 bool SameContent(const R& stored, R wanted)
@@ -126,30 +132,80 @@ bool SameContent(const R& stored, R wanted)
     return stored == wanted;
 }
 
+// What a process holds of every record: enough to find it and to tell a
+// change. The digest is of the record's content (ContentDigest), so that an
+// edit by hand that leaves the revision alone is told too.
+struct Slot {
+    DWORD id;
+    DWORD revision;
+    DWORD writer;
+    DWORD digest;
+};
+
+inline bool operator==(const Slot& left, const Slot& right)
+{
+    return left.id == right.id && left.revision == right.revision && left.writer == right.writer &&
+           left.digest == right.digest;
+}
+
+inline bool SlotIdLess(const Slot& slot, DWORD id) { return slot.id < id; }
+
+// The slot of id in slots (ordered by id), null when there is none.
+const Slot* FindSlot(const std::vector<Slot>& slots, DWORD id);
+
+template <class R>
+Slot SlotOf(const R& record)
+{
+    Slot slot = {record.id, record.revision, record.writer, ContentDigest(record)};
+    return slot;
+}
+
 // One record file as last read or written.
 template <class R>
 struct FileState {
     Stamp stamp;
+    std::vector<Slot> slots;  // every record of the file, by id
+    // The records themselves: as parsed or about to be written, and after
+    // adoption only for a kind that keeps them.
     std::map<DWORD, boost::shared_ptr<const R>> records;
     Deletions deletions;
     DWORD nextId = 1;  // past every id the file has named, deleted and damaged ones too
     bool damaged = false;
 };
 
+const DWORD kNoFile = 0xFFFFFFFF;
+
 template <class R>
 struct KindState {
     typedef boost::shared_ptr<const R> Ptr;
-    struct Entry {
-        Ptr record;
-        DWORD file;
-    };
     std::map<DWORD, FileState<R>> files;
-    std::map<DWORD, Entry> all;     // every record of every file
-    std::map<DWORD, Ptr> notified;  // what the listeners were told
-    std::set<DWORD> dirty;          // ids that may differ from notified
+    // A record lives in its home file FileFor(id), or, as in a store written
+    // before, in the file named here.
+    std::map<DWORD, DWORD> strays;
+    // While listeners are told: what the slots held when they were last
+    // told, of the records that may have changed since (id 0: there was
+    // none). The slots held are what they were told for every other record.
+    std::map<DWORD, Slot> dirty;
+    std::map<DWORD, Ptr> told;    // the records told, while a listener wants them
+    std::map<DWORD, Ptr> parsed;  // records of dirty ids read since, for a kind that keeps none
     // The files as a first listener found them, parsed when the kind is
     // first used: file -> its stamp and bytes.
     std::map<DWORD, std::pair<Stamp, std::string>> unparsed;
+
+    // The record's slot and file, null when it is not held; a record in
+    // the file `skip` does not count.
+    const Slot* Find(DWORD id, DWORD* file = nullptr, DWORD skip = kNoFile) const
+    {
+        std::map<DWORD, DWORD>::const_iterator stray = strays.find(id);
+        const DWORD n = stray != strays.end() ? stray->second : FileFor(id);
+        typename std::map<DWORD, FileState<R>>::const_iterator at = files.find(n);
+        if (n == skip || at == files.end())
+            return nullptr;
+        const Slot* slot = FindSlot(at->second.slots, id);
+        if (slot && file)
+            *file = n;
+        return slot;
+    }
 };
 
 }  // namespace veldev
@@ -176,6 +232,7 @@ public:
     bool m_loaded[veldev::kKindCount];  // a kind is read when first asked for
     bool m_missing;                     // as of the last look at every file
     unsigned m_tracked;                 // kinds whose changes listeners are told of
+    unsigned m_wanted;                  // kinds whose records a listener is told of too
     unsigned m_unparsed;                // kinds read by a first listener and not parsed yet
     DWORD m_lastSweep[veldev::kKindCount];
     LONG m_sequenceSeen;
@@ -183,7 +240,11 @@ public:
     volatile LONG m_messagesListed;  // for the messages.delay fault
 
     standin::Lock m_delivery;  // listeners
-    std::map<DWORD, VelDevStoreListener> m_listeners;
+    struct Listener {
+        VelDevStoreListener call;
+        unsigned records;  // the kinds whose records it is told
+    };
+    std::map<DWORD, Listener> m_listeners;
     DWORD m_nextCookie;
     HANDLE m_thread, m_stop, m_kick;
     DWORD m_threadId;
@@ -195,8 +256,9 @@ public:
     bool Missing() const { return VelDevFault(L"store.missing") || !veldev::FolderExists(m_folder); }
 
     // Files and records (VelDevStoreFiles.cpp).
+    // With only, the record of that id alone (a lookup), not the file's other sections.
     template <class R>
-    bool Parse(const std::string& bytes, const std::wstring& fileName, FileState<R>* out);
+    bool Parse(const std::string& bytes, const std::wstring& fileName, FileState<R>* out, DWORD only = 0);
     // Under a WriteHold.
     template <class R>
     bool SaveFile(DWORD n, FileState<R>& file);
@@ -213,12 +275,32 @@ public:
     void SweepKind();
     template <class R>
     void ReloadFile(DWORD n);
+    // Reads file n as it is now (a missing one reads as empty); false when
+    // it cannot be read.
+    template <class R>
+    bool ReadParsed(DWORD n, FileState<R>* out, DWORD only = 0);
+    // Takes fresh as what file n holds now (its duplicates of records held
+    // elsewhere dropped from it) and marks what changed.
     template <class R>
     void Adopt(DWORD n, FileState<R>& fresh);
+    // File n with its records, as it is now: for a write (under a
+    // WriteHold) or a read of every record. False when it cannot be read.
+    template <class R>
+    bool Working(DWORD n, FileState<R>* out);
+    // Every file with its records; false when one cannot be read.
+    template <class R>
+    bool WorkingAll(std::map<DWORD, FileState<R>>* out);
     template <class R>
     DWORD NextId();
     template <class R>
-    void Fill(std::map<DWORD, R>& out);
+    bool Fill(std::map<DWORD, R>& out);
+    // Every record, by id; with freshen, the kind brought up to date with
+    // every file first.
+    template <class R>
+    std::vector<boost::shared_ptr<const R>> Records(bool freshen = false);
+    // The record held under id, read from its file for a kind that keeps none.
+    template <class R>
+    boost::shared_ptr<const R> Lookup(DWORD id);
     // Writing: Add, Change and Transact take a WriteHold, Publish and Commit run under it.
     void Publish(Kind kind, DWORD n);
     template <class R>
@@ -227,7 +309,7 @@ public:
     template <class R>
     bool Change(DWORD id, const boost::function<bool(R&)>& change, boost::shared_ptr<const R>* removed = 0);
     template <class R>
-    bool Commit(const std::map<DWORD, R>& wanted, bool* failed);
+    bool Commit(const std::map<DWORD, R>& wanted, std::map<DWORD, FileState<R>>& files, bool* failed);
     bool Transact(const boost::function<bool(VelDevStoreData&)>& change);
 
     // Change delivery and the watcher (VelDevStoreDelivery.cpp).
@@ -235,16 +317,23 @@ public:
     // of the mutex, and parsed when the kind is first used.
     template <class R>
     void ReadUnparsed();
+    // keep, when given, gets each file parsed with its records (a kind that
+    // keeps none), for a listing that follows at once.
     template <class R>
-    void ParseUnparsed();
+    void ParseUnparsed(std::map<DWORD, FileState<R>>* keep = nullptr);
     void ParseUnparsed(unsigned kinds);
+    // What the listeners are told from now on is compared with what the
+    // kind holds now; justParsed: its records are those the first read
+    // just parsed (in `parsed`).
     template <class R>
-    void StartTracking();
+    void StartTracking(bool justParsed = false);
+    template <class R>
+    void StopTelling();
     template <class R>
     void StartListening();
     template <class R>
     void Collect(VelDevStoreChanges* out);
-    DWORD AddListener(const VelDevStoreListener& listener, unsigned kinds);
+    DWORD AddListener(const VelDevStoreListener& listener, unsigned kinds, unsigned records);
     void RemoveListener(DWORD cookie);
     void Deliver(bool everyFile);
     void StartWatcher();

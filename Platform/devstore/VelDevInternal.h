@@ -56,4 +56,10 @@ void WriteContact(CSimpleIniW& ini, const wchar_t* section, const VelDevContact&
 void WriteCall(CSimpleIniW& ini, const wchar_t* section, const VelDevCall& call);
 void WriteMessage(CSimpleIniW& ini, const wchar_t* section, const VelDevMessage& message);
 
+// A hash of what operator== compares but the id, revision and writer: two
+// records that differ in content differ here but for a rare collision.
+DWORD ContentDigest(const VelDevContact& contact);
+DWORD ContentDigest(const VelDevCall& call);
+DWORD ContentDigest(const VelDevMessage& message);
+
 }  // namespace veldev

@@ -189,6 +189,80 @@ void WriteMessage(CSimpleIniW& ini, const wchar_t* section, const VelDevMessage&
         Put(ini, section, L"flags", FormatNumber(message.flags));
 }
 
+namespace {
+
+// FNV-1a over each value, a text with its length so that values cannot run into each other.
+class Digest {
+public:
+    Digest& Add(DWORD value)
+    {
+        for (int i = 0; i < 4; ++i, value >>= 8)
+            m_hash = (m_hash ^ (value & 0xFF)) * 16777619u;
+        return *this;
+    }
+    Digest& Add(const std::wstring& text)
+    {
+        Add(static_cast<DWORD>(text.size()));
+        for (wchar_t ch : text)
+            m_hash = ((m_hash ^ (ch & 0xFF)) * 16777619u ^ (static_cast<unsigned>(ch) >> 8)) * 16777619u;
+        return *this;
+    }
+    Digest& Add(const FILETIME& time) { return Add(time.dwLowDateTime).Add(time.dwHighDateTime); }
+    Digest& Add(const VelDevOptText& text) { return text.present ? Add(1u).Add(text.text) : Add(0u); }
+    DWORD Value() const { return m_hash; }
+
+private:
+    DWORD m_hash = 2166136261u;
+};
+
+}  // namespace
+
+DWORD ContentDigest(const VelDevContact& c)
+{
+    return Digest()
+        .Add(c.fileAs)
+        .Add(c.firstName)
+        .Add(c.lastName)
+        .Add(c.company)
+        .Add(c.mobile)
+        .Add(c.work)
+        .Add(c.home)
+        .Add(c.categories)
+        .Add(c.picture)
+        .Value();
+}
+
+DWORD ContentDigest(const VelDevCall& c)
+{
+    return Digest()
+        .Add(c.start)
+        .Add(c.end)
+        .Add(c.direction)
+        .Add(c.flags)
+        .Add(c.callerIdType)
+        .Add(c.number)
+        .Add(c.name)
+        .Add(c.nameType)
+        .Add(c.note)
+        .Value();
+}
+
+DWORD ContentDigest(const VelDevMessage& m)
+{
+    Digest digest;
+    digest.Add(m.folder).Add(m.text).Add(m.senderName).Add(m.senderAddress);
+    digest.Add(static_cast<DWORD>(m.recipients.size()));
+    for (const VelDevRecipient& recipient : m.recipients)
+        digest.Add(recipient.name).Add(recipient.address);
+    digest.Add(m.hasDeliveryTime ? 1 : 0);
+    if (m.hasDeliveryTime)
+        digest.Add(m.deliveryTime);
+    digest.Add(m.hasFlags ? 1 : 0);
+    if (m.hasFlags)
+        digest.Add(m.flags);
+    return digest.Value();
+}
+
 }  // namespace veldev
 
 namespace {

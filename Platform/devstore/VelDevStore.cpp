@@ -50,28 +50,21 @@ bool FindIn(VelDevStoreImpl* impl, DWORD id, R* out)
     impl->Freshen(false, KindBit<R>());
     if (impl->m_missing)
         return false;
-    const auto& all = impl->State<R>().all;
-    auto it = all.find(id);
-    if (it == all.end())
+    const boost::shared_ptr<const R> record = impl->Lookup<R>(id);
+    if (!record)
         return false;
     if (out)
-        *out = *it->second.record;
+        *out = *record;
     return true;
 }
 
 template <class R>
 std::vector<boost::shared_ptr<const R>> SharedOf(VelDevStoreImpl* impl)
 {
-    std::vector<boost::shared_ptr<const R>> out;
     if (impl->Missing())
-        return out;
+        return std::vector<boost::shared_ptr<const R>>();
     standin::Guard guard(impl->m_lock);
-    impl->Freshen(true, KindBit<R>());
-    const auto& all = impl->State<R>().all;
-    out.reserve(all.size());
-    for (const auto& kv : all)
-        out.push_back(kv.second.record);
-    return out;
+    return impl->Records<R>(true);
 }
 
 template <class R>
@@ -186,16 +179,7 @@ std::vector<VelDevCall> VelDevStore::CallsNewestFirst()
 
 std::vector<VelDevCallRef> VelDevStore::CallLog()
 {
-    std::vector<VelDevCallRef> out;
-    if (m_impl->Missing())
-        return out;
-    {
-        standin::Guard guard(m_impl->m_lock);
-        m_impl->Freshen(true, KindBit<VelDevCall>());
-        out.reserve(m_impl->m_calls.all.size());
-        for (const auto& kv : m_impl->m_calls.all)
-            out.push_back(kv.second.record);
-    }
+    std::vector<VelDevCallRef> out = SharedOf<VelDevCall>(m_impl);
     std::sort(out.begin(), out.end(), [](const VelDevCallRef& left, const VelDevCallRef& right) {
         int order = CompareFileTime(&left->start, &right->start);
         if (order != 0)
@@ -299,22 +283,12 @@ bool VelDevStore::SetContactPicture(DWORD id, const std::string& bytes, const st
 
 bool VelDevStore::ReadContactPicture(DWORD id, std::string* bytes)
 {
-    // Only the picture's name is taken from the record: most contacts have none.
     VelDevContact contact;
-    bool found = false;
-    {
-        standin::Guard guard(m_impl->m_lock);
-        m_impl->Freshen(false, KindBit<VelDevContact>());
-        if (!m_impl->m_missing) {
-            const auto& all = m_impl->m_contacts.all;
-            auto it = all.find(id);
-            found = it != all.end();
-            if (found)
-                contact.picture = it->second.record->picture;
-        }
-    }
-    if (!found)
-        return false;
+    return FindContact(id, &contact) && ReadContactPicture(contact, bytes);
+}
+
+bool VelDevStore::ReadContactPicture(const VelDevContact& contact, std::string* bytes)
+{
     std::wstring path = PicturePath(contact);
     return !path.empty() && VelDevReadFile(path, bytes, kMaxPictureBytes);
 }
@@ -356,9 +330,9 @@ std::vector<std::wstring> VelDevStore::ReadLog(const std::wstring& fileName)
     return lines;
 }
 
-DWORD VelDevStore::AddListener(const VelDevStoreListener& listener, unsigned kinds)
+DWORD VelDevStore::AddListener(const VelDevStoreListener& listener, unsigned kinds, unsigned recordKinds)
 {
-    return m_impl->AddListener(listener, kinds);
+    return m_impl->AddListener(listener, kinds, recordKinds);
 }
 
 void VelDevStore::RemoveListener(DWORD cookie) { m_impl->RemoveListener(cookie); }

@@ -198,10 +198,11 @@ public:
     // The call log newest first, shared with the store: a stable view that
     // later changes leave alone.
     std::vector<VelDevCallRef> CallLog();
-    // The contacts, shared with the store as CallLog shares the calls.
+    // The contacts by id, read from their files for the caller alone: the
+    // store keeps none of them.
     std::vector<boost::shared_ptr<const VelDevContact>> ContactList();
-    // By id, from what is held; a change made through the store by any
-    // process is seen at once.
+    // By id; a change made through the store by any process is seen at
+    // once. The contacts are not held parsed: each is read from its file.
     bool FindContact(DWORD id, VelDevContact* out);
     bool FindCall(DWORD id, VelDevCall* out);
     bool FindMessage(DWORD id, VelDevMessage* out);
@@ -239,6 +240,8 @@ public:
     // name that is not a plain file name or a device's name reads as none.
     bool SetContactPicture(DWORD id, const std::string& bytes, const std::wstring& extension);
     bool ReadContactPicture(DWORD id, std::string* bytes);
+    // The picture the record names, as it was read: no lookup of the contact.
+    bool ReadContactPicture(const VelDevContact& contact, std::string* bytes);
     std::wstring PicturePath(const VelDevContact& c) const;  // empty when none
 
     // Append-only logs in the store folder (one line each, UTF-8; CR and LF
@@ -249,9 +252,14 @@ public:
     // Listeners learn of every change of the kinds they ask for, whichever
     // process made it, within about a quarter of a second; changes of a kind
     // another listener asked for may come along. Only the kinds asked for
-    // are read to begin with. RemoveListener waits for a delivery in progress
+    // are read to begin with. A change carries the record before and after
+    // for the recordKinds of some listener, else both are null: what a
+    // process keeps to tell what changed is then a few numbers a record, and
+    // a listener that needs only the ids (the contacts server) costs it no
+    // copy of the records. RemoveListener waits for a delivery in progress
     // on another thread to end.
-    DWORD AddListener(const VelDevStoreListener& listener, unsigned kinds = kDevAllKinds);
+    DWORD AddListener(const VelDevStoreListener& listener, unsigned kinds = kDevAllKinds,
+                      unsigned recordKinds = kDevAllKinds);
     void RemoveListener(DWORD cookie);
     // Reloads and delivers what is pending now, on the calling thread.
     void Refresh();

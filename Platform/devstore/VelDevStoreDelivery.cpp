@@ -2,6 +2,8 @@
 // kind, and the watcher thread that looks for changes from other processes.
 #include "VelDevEngine.h"
 
+#include <algorithm>
+
 using namespace veldev;
 
 template <class R>
@@ -41,7 +43,7 @@ void VelDevStoreImpl::ReadUnparsed()
 }
 
 template <class R>
-void VelDevStoreImpl::ParseUnparsed()
+void VelDevStoreImpl::ParseUnparsed(std::map<DWORD, FileState<R>>* keep)
 {
     const Kind kind = KindOf<R>::kind;
     KindState<R>& state = State<R>();
@@ -49,7 +51,10 @@ void VelDevStoreImpl::ParseUnparsed()
         FileState<R> fresh;
         fresh.stamp = kv.second.first;
         Parse<R>(kv.second.second, FileName(kind, kv.first), &fresh);
+        std::string().swap(kv.second.second);
         Adopt<R>(kv.first, fresh);
+        if (keep && !KindOf<R>::keepsRecords)
+            (*keep)[kv.first] = std::move(fresh);
     }
     state.unparsed.clear();
     m_unparsed &= ~KindBit<R>();
@@ -57,7 +62,7 @@ void VelDevStoreImpl::ParseUnparsed()
     // What the listener found is what it was told; whatever changed since
     // is heard of from here on.
     if (m_tracked & KindBit<R>())
-        StartTracking<R>();
+        StartTracking<R>(true);
     ReloadChangedSlots(kind);
     m_lastSweep[kind] = GetTickCount() - kSweepMs;
 }
@@ -73,13 +78,34 @@ void VelDevStoreImpl::ParseUnparsed(unsigned kinds)
 }
 
 template <class R>
-void VelDevStoreImpl::StartTracking()
+void VelDevStoreImpl::StartTracking(bool justParsed)
 {
     KindState<R>& state = State<R>();
-    state.notified.clear();
+    std::map<DWORD, boost::shared_ptr<const R>> told;
+    if (m_wanted & KindBit<R>()) {
+        if (justParsed && !KindOf<R>::keepsRecords) {
+            told.swap(state.parsed);
+        } else {
+            // Read first: the slots below are then those of what was read.
+            for (const boost::shared_ptr<const R>& record : Records<R>())
+                told.insert(told.end(), std::make_pair(record->id, record));
+        }
+    }
+    state.told.swap(told);
+    state.parsed.clear();
     state.dirty.clear();
-    for (const auto& kv : state.all)
-        state.notified.insert(state.notified.end(), std::make_pair(kv.first, kv.second.record));
+}
+
+template <class R>
+void VelDevStoreImpl::StopTelling()
+{
+    KindState<R>& state = State<R>();
+    if (!(m_tracked & KindBit<R>()))
+        state.dirty.clear();
+    if (!(m_wanted & KindBit<R>())) {
+        state.told.clear();
+        state.parsed.clear();
+    }
 }
 
 // Under m_lock, with the kind's bit set in m_tracked.
@@ -100,30 +126,46 @@ void VelDevStoreImpl::Collect(VelDevStoreChanges* out)
 {
     KindState<R>& state = State<R>();
     const DWORD pid = GetCurrentProcessId();
+    const bool withRecords = (m_wanted & KindBit<R>()) != 0;
     std::vector<VelDevChange<R>>& changes = KindOf<R>::Changes(*out);
-    for (DWORD id : state.dirty) {
-        typename std::map<DWORD, typename KindState<R>::Entry>::const_iterator now = state.all.find(id);
-        typename std::map<DWORD, boost::shared_ptr<const R>>::iterator was = state.notified.find(id);
-        bool isNow = now != state.all.end(), wasThere = was != state.notified.end();
-        if (!isNow && !wasThere)
+    // A lookup below may read a file again, and what it finds is for the next delivery.
+    std::map<DWORD, Slot> dirty;
+    std::map<DWORD, boost::shared_ptr<const R>> parsed;
+    dirty.swap(state.dirty);
+    parsed.swap(state.parsed);
+    for (const auto& entry : dirty) {
+        const DWORD id = entry.first;
+        const Slot& was = entry.second;
+        DWORD n = 0;
+        const Slot* now = state.Find(id, &n);
+        const bool wasThere = was.id != 0;
+        if (!now && !wasThere)
             continue;
-        if (isNow && wasThere && (now->second.record == was->second || *now->second.record == *was->second))
+        if (now && wasThere && *now == was)
             continue;
         VelDevChange<R> change;
         change.id = id;
-        if (isNow) {
+        typename std::map<DWORD, boost::shared_ptr<const R>>::iterator told = state.told.find(id);
+        if (withRecords && told != state.told.end())
+            change.before = told->second;
+        if (now) {
             change.type = wasThere ? kDevChanged : kDevCreated;
-            change.ownProcess = now->second.record->writer == pid;
-            if (wasThere)
-                change.before = was->second;
-            change.after = now->second.record;
-            state.notified[id] = now->second.record;
+            change.ownProcess = now->writer == pid;
+            if (withRecords) {
+                if (KindOf<R>::keepsRecords) {
+                    change.after = state.files[n].records[id];
+                } else {
+                    typename std::map<DWORD, boost::shared_ptr<const R>>::iterator read = parsed.find(id);
+                    change.after = read != parsed.end() ? read->second : Lookup<R>(id);
+                }
+                state.told[id] = change.after;
+            }
         } else {
             change.type = kDevDeleted;
             change.ownProcess = false;
             const DWORD homes[2] = {FileFor(id), 0};
-            for (DWORD n : homes) {
-                typename std::map<DWORD, FileState<R>>::const_iterator file = state.files.find(n);
+            for (DWORD home : homes) {
+                typename std::map<DWORD, FileState<R>>::const_iterator file = state.files.find(home);
                 if (file == state.files.end())
                     continue;
                 for (const auto& deletion : file->second.deletions) {
@@ -131,12 +173,11 @@ void VelDevStoreImpl::Collect(VelDevStoreChanges* out)
                         change.ownProcess = deletion.second == pid;
                 }
             }
-            change.before = was->second;
-            state.notified.erase(was);
+            if (told != state.told.end())
+                state.told.erase(told);
         }
         changes.push_back(change);
     }
-    state.dirty.clear();
 }
 
 void VelDevStoreImpl::Deliver(bool everyFile)
@@ -161,10 +202,10 @@ void VelDevStoreImpl::Deliver(bool everyFile)
             cookies.push_back(kv.first);
         for (DWORD cookie : cookies) {
             // A listener may remove itself or another one while we deliver.
-            std::map<DWORD, VelDevStoreListener>::iterator it = m_listeners.find(cookie);
+            std::map<DWORD, Listener>::iterator it = m_listeners.find(cookie);
             if (it == m_listeners.end())
                 continue;
-            VelDevStoreListener listener = it->second;
+            VelDevStoreListener listener = it->second.call;
             try {
                 listener(changes);
             } catch (...) {
@@ -219,7 +260,7 @@ void VelDevStoreImpl::StartWatcher()
         VelDevDebugPrint(L"VelDevStore: no watcher thread (%lu).\n", GetLastError());
 }
 
-DWORD VelDevStoreImpl::AddListener(const VelDevStoreListener& listener, unsigned kinds)
+DWORD VelDevStoreImpl::AddListener(const VelDevStoreListener& listener, unsigned kinds, unsigned records)
 {
     standin::Guard delivering(m_delivery);
     // What the listeners so far have to hear of goes to them first.
@@ -230,17 +271,30 @@ DWORD VelDevStoreImpl::AddListener(const VelDevStoreListener& listener, unsigned
         // A kind newly listened to is heard of from now on. One not read yet is
         // only read now and parsed when first used (the watcher's first look at
         // the latest), so that opening a big store costs little.
-        const unsigned fresh = kinds & kAllKinds & ~m_tracked;
+        kinds &= kAllKinds;
+        records &= kinds;
+        const unsigned fresh = kinds & ~m_tracked;
+        // A kind listened to already whose records are wanted now: they are read as told.
+        const unsigned nowWanted = records & ~m_wanted & m_tracked;
         m_tracked |= fresh;
+        m_wanted |= records;
         if (fresh & KindBit<VelDevContact>())
             StartListening<VelDevContact>();
+        else if (nowWanted & KindBit<VelDevContact>())
+            StartTracking<VelDevContact>();
         if (fresh & KindBit<VelDevCall>())
             StartListening<VelDevCall>();
+        else if (nowWanted & KindBit<VelDevCall>())
+            StartTracking<VelDevCall>();
         if (fresh & KindBit<VelDevMessage>())
             StartListening<VelDevMessage>();
+        else if (nowWanted & KindBit<VelDevMessage>())
+            StartTracking<VelDevMessage>();
     }
     DWORD cookie = m_nextCookie++;
-    m_listeners[cookie] = listener;
+    Listener& added = m_listeners[cookie];
+    added.call = listener;
+    added.records = records;
     StartWatcher();
     return cookie;
 }
@@ -249,14 +303,17 @@ void VelDevStoreImpl::RemoveListener(DWORD cookie)
 {
     standin::Guard delivering(m_delivery);
     m_listeners.erase(cookie);
-    if (m_listeners.empty()) {
-        standin::Guard guard(m_lock);
+    unsigned records = 0;
+    for (const auto& kv : m_listeners)
+        records |= kv.second.records;
+    standin::Guard guard(m_lock);
+    if (m_listeners.empty())
         m_tracked = 0;
-        m_contacts.notified.clear();
-        m_contacts.dirty.clear();
-        m_calls.notified.clear();
-        m_calls.dirty.clear();
-        m_messages.notified.clear();
-        m_messages.dirty.clear();
-    }
+    m_wanted = records;
+    StopTelling<VelDevContact>();
+    StopTelling<VelDevCall>();
+    StopTelling<VelDevMessage>();
 }
+
+#define VELDEV_INSTANTIATE(R) template void VelDevStoreImpl::ParseUnparsed<R>(std::map<DWORD, FileState<R>>*);
+VELDEV_FOR_EACH_KIND(VELDEV_INSTANTIATE)

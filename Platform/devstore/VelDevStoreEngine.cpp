@@ -30,8 +30,9 @@ std::wstring ObjectName(const std::wstring& folder)
 }  // namespace
 
 VelDevStoreImpl::VelDevStoreImpl(const std::wstring& folder)
-    : m_folder(folder), m_mapping(0), m_shared(0), m_missing(false), m_tracked(0), m_unparsed(0), m_sequenceSeen(0),
-      m_messagesListed(0), m_nextCookie(1), m_thread(0), m_stop(0), m_kick(0), m_threadId(0), m_orphaned(0)
+    : m_folder(folder), m_mapping(0), m_shared(0), m_missing(false), m_tracked(0), m_wanted(0), m_unparsed(0),
+      m_sequenceSeen(0), m_messagesListed(0), m_nextCookie(1), m_thread(0), m_stop(0), m_kick(0), m_threadId(0),
+      m_orphaned(0)
 {
     std::wstring name = ObjectName(folder);
     m_mutex = CreateMutexW(0, FALSE, name.c_str());
@@ -65,32 +66,24 @@ VelDevStoreImpl::~VelDevStoreImpl()
         CloseHandle(m_mutex);
 }
 
+const Slot* veldev::FindSlot(const std::vector<Slot>& slots, DWORD id)
+{
+    std::vector<Slot>::const_iterator at = std::lower_bound(slots.begin(), slots.end(), id, &SlotIdLess);
+    return at != slots.end() && at->id == id ? &*at : nullptr;
+}
+
 template <class R>
 void VelDevStoreImpl::Adopt(DWORD n, FileState<R>& fresh)
 {
     KindState<R>& state = State<R>();
+    const bool tracked = (m_tracked & KindBit<R>()) != 0;
     typename std::map<DWORD, FileState<R>>::iterator old = state.files.find(n);
-    if (old != state.files.end()) {
-        for (const auto& kv : old->second.records) {
-            typename std::map<DWORD, typename KindState<R>::Entry>::iterator at = state.all.find(kv.first);
-            if (at == state.all.end() || at->second.file != n)
-                continue;
-            state.all.erase(at);
-            if (m_tracked & KindBit<R>())
-                state.dirty.insert(kv.first);
-        }
-    }
+    static const std::vector<Slot> none;
+    const std::vector<Slot>& before = old != state.files.end() ? old->second.slots : none;
     std::vector<DWORD> elsewhere;
     for (const auto& kv : fresh.records) {
-        typename std::map<DWORD, typename KindState<R>::Entry>::iterator at = state.all.find(kv.first);
-        if (at != state.all.end()) {
+        if (state.Find(kv.first, nullptr, n))
             elsewhere.push_back(kv.first);
-            continue;
-        }
-        typename KindState<R>::Entry e = {kv.second, n};
-        state.all[kv.first] = e;
-        if (m_tracked & KindBit<R>())
-            state.dirty.insert(kv.first);
     }
     for (DWORD id : elsewhere) {
         VelDevDebugPrint(L"VelDevStore: %ls: record [%lu] skipped: duplicate id.\n",
@@ -98,48 +91,185 @@ void VelDevStoreImpl::Adopt(DWORD n, FileState<R>& fresh)
         fresh.records.erase(id);
         fresh.damaged = true;
     }
+    fresh.slots.clear();
+    fresh.slots.reserve(fresh.records.size());
+    for (const auto& kv : fresh.records)
+        fresh.slots.push_back(SlotOf(*kv.second));
+    // What differs from what the file held before has changed since the
+    // listeners were told, unless it has already.
+    const Slot gone = {0, 0, 0, 0};
+    for (const Slot& slot : before) {
+        if (FileFor(slot.id) != n)
+            state.strays.erase(slot.id);
+        if (tracked && !FindSlot(fresh.slots, slot.id))
+            state.dirty.insert(std::make_pair(slot.id, slot));
+    }
+    const bool keepParsed = tracked && (m_wanted & KindBit<R>()) && !KindOf<R>::keepsRecords;
+    for (const Slot& slot : fresh.slots) {
+        if (FileFor(slot.id) != n)
+            state.strays[slot.id] = n;
+        const Slot* was = FindSlot(before, slot.id);
+        if (tracked && !(was && *was == slot)) {
+            state.dirty.insert(std::make_pair(slot.id, was ? *was : gone));
+            if (keepParsed)
+                state.parsed[slot.id] = fresh.records[slot.id];
+        }
+    }
     if (!fresh.stamp.exists && fresh.records.empty()) {
         if (old != state.files.end())
             state.files.erase(old);
         return;
     }
     FileState<R>& kept = state.files[n];
-    kept = fresh;
+    kept.stamp = fresh.stamp;
+    kept.slots = fresh.slots;
+    kept.deletions = fresh.deletions;
+    kept.nextId = fresh.nextId;
+    kept.damaged = fresh.damaged;
+    if (KindOf<R>::keepsRecords)
+        kept.records = fresh.records;
+    else
+        kept.records.clear();
 }
 
 template <class R>
-void VelDevStoreImpl::ReloadFile(DWORD n)
+bool VelDevStoreImpl::ReadParsed(DWORD n, FileState<R>* out, DWORD only)
 {
     const Kind kind = KindOf<R>::kind;
-    KindState<R>& state = State<R>();
-    typename std::map<DWORD, FileState<R>>::iterator known = state.files.find(n);
-    std::wstring path = PathOf(kind, n);
     std::string bytes;
-    FileState<R> fresh;
+    *out = FileState<R>();
     bool read = false;
     DWORD error = 0;
     {
         // An open file cannot be replaced: a file is opened only while no one
         // writes, and let go before it is parsed.
         standin::MutexHold hold(m_mutex);
-        // A file not held yet is read at once: a missing one reads as empty.
-        bool same = known != state.files.end() && StampOf(path) == known->second.stamp;
-        if (same)
-            return;
-        read = ReadStamped(path, &bytes, &fresh.stamp);
+        read = ReadStamped(PathOf(kind, n), &bytes, &out->stamp);
         error = read ? 0 : GetLastError();
     }
     if (!read) {
-        // Keep what was read before; a store whose folder went away says nothing.
-        if (error != ERROR_PATH_NOT_FOUND) {
+        // A store whose folder went away says nothing.
+        if (error != ERROR_PATH_NOT_FOUND)
             VelDevDebugPrint(L"VelDevStore: %ls cannot be read (%lu).\n", FileName(kind, n).c_str(), error);
-        }
-        return;
+        return false;
     }
+    return Parse<R>(bytes, FileName(kind, n), out, only);
+}
+
+template <class R>
+void VelDevStoreImpl::ReloadFile(DWORD n)
+{
+    KindState<R>& state = State<R>();
+    typename std::map<DWORD, FileState<R>>::iterator known = state.files.find(n);
+    {
+        // A file not held yet is read at once: a missing one reads as empty.
+        standin::MutexHold hold(m_mutex);
+        if (known != state.files.end() && StampOf(PathOf(KindOf<R>::kind, n)) == known->second.stamp)
+            return;
+    }
+    FileState<R> fresh;
+    // Keep what was read before when it cannot be read now.
+    if (!ReadParsed<R>(n, &fresh))
+        return;
+    known = state.files.find(n);
     if (known != state.files.end() && fresh.stamp == known->second.stamp)
         return;
-    Parse<R>(bytes, FileName(kind, n), &fresh);
     Adopt<R>(n, fresh);
+}
+
+template <class R>
+bool VelDevStoreImpl::Working(DWORD n, FileState<R>* out)
+{
+    KindState<R>& state = State<R>();
+    if (KindOf<R>::keepsRecords) {
+        ReloadFile<R>(n);
+        typename std::map<DWORD, FileState<R>>::const_iterator known = state.files.find(n);
+        *out = known != state.files.end() ? known->second : FileState<R>();
+        return true;
+    }
+    if (!ReadParsed<R>(n, out))
+        return false;
+    Adopt<R>(n, *out);
+    return true;
+}
+
+template <class R>
+bool VelDevStoreImpl::WorkingAll(std::map<DWORD, FileState<R>>* out)
+{
+    out->clear();
+    std::vector<DWORD> numbers;
+    for (const auto& kv : State<R>().files)
+        numbers.push_back(kv.first);
+    for (DWORD n : numbers) {
+        FileState<R> file;
+        if (!Working<R>(n, &file))
+            return false;
+        if (file.stamp.exists || !file.records.empty())
+            (*out)[n] = std::move(file);
+    }
+    return true;
+}
+
+template <class R>
+std::vector<boost::shared_ptr<const R>> VelDevStoreImpl::Records(bool freshen)
+{
+    std::vector<boost::shared_ptr<const R>> out;
+    KindState<R>& state = State<R>();
+    // A first listing takes the records its first read has just parsed.
+    std::map<DWORD, FileState<R>> parsed;
+    if (!KindOf<R>::keepsRecords && (m_unparsed & KindBit<R>()))
+        ParseUnparsed<R>(&parsed);
+    if (freshen)
+        Freshen(true, KindBit<R>());
+    if (KindOf<R>::keepsRecords) {
+        for (const auto& file : state.files) {
+            for (const auto& kv : file.second.records)
+                out.push_back(kv.second);
+        }
+    } else {
+        std::vector<DWORD> numbers;
+        for (const auto& kv : state.files)
+            numbers.push_back(kv.first);
+        for (DWORD n : numbers) {
+            typename std::map<DWORD, FileState<R>>::iterator read = parsed.find(n);
+            FileState<R> file;
+            if (read != parsed.end() && read->second.stamp == state.files[n].stamp)
+                file = std::move(read->second);
+            else if (!Working<R>(n, &file))
+                continue;  // what cannot be read now is left out, as a file gone would be
+            for (const auto& kv : file.records)
+                out.push_back(kv.second);
+        }
+    }
+    // Records kept outside their home file come out of order.
+    if (!state.strays.empty()) {
+        std::sort(out.begin(), out.end(),
+                  [](const boost::shared_ptr<const R>& left, const boost::shared_ptr<const R>& right) {
+                      return left->id < right->id;
+                  });
+    }
+    return out;
+}
+
+template <class R>
+boost::shared_ptr<const R> VelDevStoreImpl::Lookup(DWORD id)
+{
+    KindState<R>& state = State<R>();
+    DWORD n = 0;
+    if (!state.Find(id, &n))
+        return boost::shared_ptr<const R>();
+    if (KindOf<R>::keepsRecords)
+        return state.files[n].records[id];
+    FileState<R> file;
+    if (!ReadParsed<R>(n, &file, id))
+        return boost::shared_ptr<const R>();
+    if (!(file.stamp == state.files[n].stamp)) {
+        // Changed since it was last looked at: take it whole, then look again.
+        if (!Working<R>(n, &file) || !state.Find(id, &n) || !file.records.count(id))
+            return boost::shared_ptr<const R>();
+    }
+    typename std::map<DWORD, boost::shared_ptr<const R>>::const_iterator at = file.records.find(id);
+    return at != file.records.end() ? at->second : boost::shared_ptr<const R>();
 }
 
 template <class R>
@@ -267,10 +397,11 @@ DWORD VelDevStoreImpl::NextId()
 {
     DWORD next = 1;
     KindState<R>& state = State<R>();
-    for (const auto& kv : state.files)
+    for (const auto& kv : state.files) {
         next = std::max(next, kv.second.nextId);
-    if (!state.all.empty())
-        RaiseNext(&next, state.all.rbegin()->first);
+        if (!kv.second.slots.empty())
+            RaiseNext(&next, kv.second.slots.back().id);
+    }
     return next;
 }
 
@@ -305,9 +436,8 @@ DWORD VelDevStoreImpl::Add(const R& record)
     }
     const DWORD n = FileFor(id);
     FileState<R> file;
-    typename std::map<DWORD, FileState<R>>::iterator known = State<R>().files.find(n);
-    if (known != State<R>().files.end())
-        file = known->second;
+    if (!Working<R>(n, &file))
+        return 0;
     R stored = record;
     stored.id = id;
     stored.revision = 1;
@@ -332,16 +462,17 @@ bool VelDevStoreImpl::Change(DWORD id, const boost::function<bool(R&)>& change, 
         return false;
     Freshen(false, KindBit<R>());
     KindState<R>& state = State<R>();
-    typename std::map<DWORD, typename KindState<R>::Entry>::iterator at = state.all.find(id);
-    if (at != state.all.end()) {
-        ReloadFile<R>(at->second.file);
-        at = state.all.find(id);
-    }
-    if (at == state.all.end())
+    DWORD n = 0;
+    if (!state.Find(id, &n))
         return false;
-    const DWORD n = at->second.file;
-    boost::shared_ptr<const R> was = at->second.record;
-    FileState<R> file = state.files[n];
+    FileState<R> file;
+    if (!Working<R>(n, &file))
+        return false;
+    DWORD now = 0;
+    typename std::map<DWORD, boost::shared_ptr<const R>>::const_iterator held = file.records.find(id);
+    if (!state.Find(id, &now) || now != n || held == file.records.end())
+        return false;
+    boost::shared_ptr<const R> was = held->second;
     bool ok = false, changed = true;
     if (!change) {  // a deletion
         if (removed)
@@ -349,21 +480,21 @@ bool VelDevStoreImpl::Change(DWORD id, const boost::function<bool(R&)>& change, 
         file.records.erase(id);
         file.deletions.push_back({id, GetCurrentProcessId()});
         if (file.deletions.size() > kDeletionsKept)
-            file.deletions.pop_front();
+            file.deletions.erase(file.deletions.begin());
         ok = true;
     } else {
-        R now = *was;
+        R edited = *was;
         try {
-            ok = change(now);
+            ok = change(edited);
         } catch (...) {
             ok = false;
         }
-        changed = ok && !SameContent(*was, now);
+        changed = ok && !SameContent(*was, edited);
         if (changed) {
-            now.id = id;
-            now.revision = was->revision + 1;
-            now.writer = GetCurrentProcessId();
-            file.records[id] = boost::make_shared<const R>(now);
+            edited.id = id;
+            edited.revision = was->revision + 1;
+            edited.writer = GetCurrentProcessId();
+            file.records[id] = boost::make_shared<const R>(edited);
         }
     }
     if (ok && changed) {
@@ -376,57 +507,61 @@ bool VelDevStoreImpl::Change(DWORD id, const boost::function<bool(R&)>& change, 
     return ok;
 }
 
-// Writes every file in which wanted differs from what is held, the way
-// Add and Change write one.
+// Writes every file in which wanted differs from what files hold (every
+// file with its records, as WorkingAll gives them), the way Add and Change
+// write one.
 template <class R>
-bool VelDevStoreImpl::Commit(const std::map<DWORD, R>& wanted, bool* failed)
+bool VelDevStoreImpl::Commit(const std::map<DWORD, R>& wanted, std::map<DWORD, FileState<R>>& files, bool* failed)
 {
     KindState<R>& state = State<R>();
     const DWORD pid = GetCurrentProcessId();
-    std::map<DWORD, FileState<R>> touched;
-    auto fileOf = [&](DWORD n) -> FileState<R>& {
-        typename std::map<DWORD, FileState<R>>::iterator held = touched.find(n);
-        if (held != touched.end())
-            return held->second;
-        FileState<R>& file = touched[n];
-        typename std::map<DWORD, FileState<R>>::iterator known = state.files.find(n);
-        if (known != state.files.end())
-            file = known->second;
-        return file;
-    };
+    std::set<DWORD> touched;
     for (const auto& kv : wanted) {
         if (kv.first == 0 || kv.first == kNoMoreIds)
             continue;
-        typename std::map<DWORD, typename KindState<R>::Entry>::iterator at = state.all.find(kv.first);
         R record = kv.second;
         record.id = kv.first;
         record.writer = pid;
-        if (at == state.all.end()) {
+        DWORD n = 0;
+        if (!state.Find(kv.first, &n)) {
             record.revision = 1;
-            FileState<R>& file = fileOf(FileFor(kv.first));
+            n = FileFor(kv.first);
+            FileState<R>& file = files[n];
             file.records[kv.first] = boost::make_shared<const R>(record);
             RaiseNext(&file.nextId, kv.first);
-        } else if (!SameContent(*at->second.record, record)) {
-            record.revision = at->second.record->revision + 1;
-            fileOf(at->second.file).records[kv.first] = boost::make_shared<const R>(record);
+            touched.insert(n);
+            continue;
+        }
+        FileState<R>& file = files[n];
+        typename std::map<DWORD, boost::shared_ptr<const R>>::iterator held = file.records.find(kv.first);
+        if (held == file.records.end() || !SameContent(*held->second, record)) {
+            record.revision = held == file.records.end() ? 1 : held->second->revision + 1;
+            file.records[kv.first] = boost::make_shared<const R>(record);
+            touched.insert(n);
         }
     }
-    for (const auto& kv : state.all) {
-        if (wanted.count(kv.first))
-            continue;
-        FileState<R>& file = fileOf(kv.second.file);
-        file.records.erase(kv.first);
-        file.deletions.push_back({kv.first, pid});
-        if (file.deletions.size() > kDeletionsKept)
-            file.deletions.pop_front();
+    for (auto& kv : files) {
+        FileState<R>& file = kv.second;
+        for (typename std::map<DWORD, boost::shared_ptr<const R>>::iterator it = file.records.begin();
+             it != file.records.end();) {
+            if (wanted.count(it->first)) {
+                ++it;
+                continue;
+            }
+            file.deletions.push_back({it->first, pid});
+            if (file.deletions.size() > kDeletionsKept)
+                file.deletions.erase(file.deletions.begin());
+            it = file.records.erase(it);
+            touched.insert(kv.first);
+        }
     }
-    for (auto& kv : touched) {
-        if (!SaveFile<R>(kv.first, kv.second)) {
+    for (DWORD n : touched) {
+        if (!SaveFile<R>(n, files[n])) {
             *failed = true;
             return false;
         }
-        Adopt<R>(kv.first, kv.second);
-        Publish(KindOf<R>::kind, kv.first);
+        Adopt<R>(n, files[n]);
+        Publish(KindOf<R>::kind, n);
     }
     return true;
 }
@@ -439,10 +574,21 @@ bool VelDevStoreImpl::Transact(const boost::function<bool(VelDevStoreData&)>& ch
     if (!hold.Held())
         return false;
     Freshen(true);
+    std::map<DWORD, FileState<VelDevContact>> contacts;
+    std::map<DWORD, FileState<VelDevCall>> calls;
+    std::map<DWORD, FileState<VelDevMessage>> messages;
+    if (!WorkingAll(&contacts) || !WorkingAll(&calls) || !WorkingAll(&messages))
+        return false;
     VelDevStoreData work;
-    Fill<VelDevContact>(work.contacts);
-    Fill<VelDevCall>(work.calls);
-    Fill<VelDevMessage>(work.messages);
+    for (const auto& file : contacts)
+        for (const auto& kv : file.second.records)
+            work.contacts[kv.first] = *kv.second;
+    for (const auto& file : calls)
+        for (const auto& kv : file.second.records)
+            work.calls[kv.first] = *kv.second;
+    for (const auto& file : messages)
+        for (const auto& kv : file.second.records)
+            work.messages[kv.first] = *kv.second;
     work.nextContactId = NextId<VelDevContact>();
     work.nextCallId = NextId<VelDevCall>();
     work.nextMessageId = NextId<VelDevMessage>();
@@ -454,18 +600,19 @@ bool VelDevStoreImpl::Transact(const boost::function<bool(VelDevStoreData&)>& ch
     }
     bool failed = false;
     if (ok) {
-        ok = Commit<VelDevContact>(work.contacts, &failed) && Commit<VelDevCall>(work.calls, &failed) &&
-             Commit<VelDevMessage>(work.messages, &failed);
+        ok = Commit<VelDevContact>(work.contacts, contacts, &failed) &&
+             Commit<VelDevCall>(work.calls, calls, &failed) && Commit<VelDevMessage>(work.messages, messages, &failed);
     }
     return ok;
 }
 
 template <class R>
-void VelDevStoreImpl::Fill(std::map<DWORD, R>& out)
+bool VelDevStoreImpl::Fill(std::map<DWORD, R>& out)
 {
     out.clear();
-    for (const auto& kv : State<R>().all)
-        out.insert(out.end(), std::make_pair(kv.first, *kv.second.record));
+    for (const boost::shared_ptr<const R>& record : Records<R>())
+        out.insert(out.end(), std::make_pair(record->id, *record));
+    return true;
 }
 
 #define VELDEV_INSTANTIATE(R)                                                                                          \
@@ -473,5 +620,7 @@ void VelDevStoreImpl::Fill(std::map<DWORD, R>& out)
     template DWORD VelDevStoreImpl::NextId<R>();                                                                       \
     template DWORD VelDevStoreImpl::Add<R>(const R&);                                                                  \
     template bool VelDevStoreImpl::Change<R>(DWORD, const boost::function<bool(R&)>&, boost::shared_ptr<const R>*);    \
-    template void VelDevStoreImpl::Fill<R>(std::map<DWORD, R>&);
+    template bool VelDevStoreImpl::Fill<R>(std::map<DWORD, R>&);                                                       \
+    template std::vector<boost::shared_ptr<const R>> VelDevStoreImpl::Records<R>(bool);                                \
+    template boost::shared_ptr<const R> VelDevStoreImpl::Lookup<R>(DWORD);
 VELDEV_FOR_EACH_KIND(VELDEV_INSTANTIATE)

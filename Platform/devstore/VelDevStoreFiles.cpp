@@ -220,7 +220,7 @@ std::wstring NormalisedFolder(const std::wstring& folder)
 using namespace veldev;
 
 template <class R>
-bool VelDevStoreImpl::Parse(const std::string& bytes, const std::wstring& fileName, FileState<R>* out)
+bool VelDevStoreImpl::Parse(const std::string& bytes, const std::wstring& fileName, FileState<R>* out, DWORD only)
 {
     bool damaged = false;
     const std::string text = AsUtf8(bytes, fileName.c_str());
@@ -228,6 +228,9 @@ bool VelDevStoreImpl::Parse(const std::string& bytes, const std::wstring& fileNa
     std::wstring wide;
     Section section;
     for (const Chunk& chunk : chunks) {
+        DWORD named = 0;
+        if (only != 0 && (chunk.header.empty() || !ParseNumber(SectionName(chunk.header), &named) || named != only))
+            continue;
         if (chunk.header.empty()) {
             if (chunk.malformed) {
                 VelDevDebugPrint(L"VelDevStore: %ls: text before the first record skipped.\n", fileName.c_str());
@@ -339,6 +342,6 @@ bool VelDevStoreImpl::SaveFile(DWORD n, FileState<R>& file)
 }
 
 #define VELDEV_INSTANTIATE(R)                                                                                          \
-    template bool VelDevStoreImpl::Parse<R>(const std::string&, const std::wstring&, FileState<R>*);                   \
+    template bool VelDevStoreImpl::Parse<R>(const std::string&, const std::wstring&, FileState<R>*, DWORD);            \
     template bool VelDevStoreImpl::SaveFile<R>(DWORD, FileState<R>&);
 VELDEV_FOR_EACH_KIND(VELDEV_INSTANTIATE)

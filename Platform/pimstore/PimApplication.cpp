@@ -200,10 +200,17 @@ bool PimItemCollection::Refresh()
     LONG now = pimbackend::Generation();
     if (now == m_generation)
         return true;
-    auto fresh = std::make_shared<std::vector<pimbackend::StoredContact>>();
-    if (!pimbackend::ListContacts(*fresh))
+    std::vector<pimbackend::StoredContact> listed;
+    if (!pimbackend::ListContacts(listed))
         return false;
-    m_snapshot = std::move(fresh);
+    std::vector<LONG> oids;
+    oids.reserve(listed.size());
+    for (const pimbackend::StoredContact& contact : listed)
+        oids.push_back(pimbackend::OidOf(*contact));
+    m_oids.swap(oids);
+    m_ahead.swap(listed);
+    m_aheadLeft = m_ahead.size();
+    m_last.reset();
     m_generation = now;
     m_unreadable = VelDevFaultValue(L"poom.item", 0);
     return true;
@@ -217,7 +224,7 @@ HRESULT PimItemCollection::get_Count(int* count)
     *count = 0;
     if (!Refresh())
         return E_FAIL;
-    *count = static_cast<int>(m_snapshot->size());
+    *count = static_cast<int>(m_oids.size());
     return S_OK;
 }
 
@@ -229,14 +236,26 @@ HRESULT PimItemCollection::Item(int position, IUnknown** item)
     standin::Guard guard(m_lock);
     if (!Refresh())
         return E_FAIL;
-    const std::vector<pimbackend::StoredContact>& records = *m_snapshot;
-    if (position < 1 || position > static_cast<int>(records.size()))
+    if (position < 1 || position > static_cast<int>(m_oids.size()))
         return E_INVALIDARG;
-    const VelDevContact& stored = *records[position - 1];
+    const size_t at = static_cast<size_t>(position - 1);
+    const LONG oid = m_oids[at];
     // For tests: the contact with this oid cannot be had.
-    if (m_unreadable != 0 && static_cast<DWORD>(pimbackend::OidOf(stored)) == m_unreadable)
+    if (m_unreadable != 0 && static_cast<DWORD>(oid) == m_unreadable)
         return E_FAIL;
-    PimContact* made = new (std::nothrow) PimContact(pimbackend::RecordOf(stored));
+    PimContactRecord record;
+    if (at < m_ahead.size() && m_ahead[at]) {
+        m_last.swap(m_ahead[at]);
+        m_ahead[at].reset();
+        m_lastAt = at;
+        if (--m_aheadLeft == 0)
+            std::vector<pimbackend::StoredContact>().swap(m_ahead);
+    }
+    if (m_last && m_lastAt == at)
+        record = pimbackend::RecordOf(*m_last);
+    else if (!pimbackend::FindContact(oid, record))
+        return E_FAIL;
+    PimContact* made = new (std::nothrow) PimContact(record);
     if (!made)
         return E_OUTOFMEMORY;
     *item = static_cast<IPimContact*>(made);

@@ -37,6 +37,7 @@ PimContactRecord FromDevice(const VelDevContact& contact)
     pimContactRecord.oid = static_cast<LONG>(contact.id);
     for (const FieldPair& fieldPair : kFieldPairs)
         pimContactRecord.*(fieldPair.ours) = contact.*(fieldPair.stored);
+    pimContactRecord.picture = contact.picture;
     return pimContactRecord;
 }
 
@@ -66,7 +67,8 @@ void OnStoreChanges(const VelDevStoreChanges& changes)
     }
 }
 
-standin::StoreFollower& Follower() { return standin::FollowStore(&OnStoreChanges, kDevContacts); }
+// The change messages carry only the oid: the store need keep no copy of the contacts to tell them.
+standin::StoreFollower& Follower() { return standin::FollowStore(&OnStoreChanges, kDevContacts, 0); }
 
 // A snapshot taken before the listener came to this store may be of another.
 void CountMove(bool moved)
@@ -160,10 +162,14 @@ HRESULT SaveContact(PimContactRecord& record, const PimContactRecord& base)
     return S_OK;
 }
 
-bool ReadPicture(LONG oid, std::string& bytes)
+bool ReadPicture(const PimContactRecord& record, std::string& bytes)
 {
+    if (record.picture.empty())
+        return false;
     boost::shared_ptr<VelDevStore> store = Store();
-    return store && oid > 0 && store->ReadContactPicture(static_cast<DWORD>(oid), &bytes) && !bytes.empty();
+    VelDevContact named;
+    named.picture = record.picture;
+    return store && store->ReadContactPicture(named, &bytes) && !bytes.empty();
 }
 
 LONG Generation() { return InterlockedCompareExchange(&g_generation, 0, 0); }

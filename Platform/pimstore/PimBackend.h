@@ -14,14 +14,15 @@ struct PimContactRecord {
     std::wstring fileAs, firstName, lastName, company;
     std::wstring mobile, business, home;
     std::wstring categories;  // ", "-separated
+    std::wstring picture;     // the picture's file name as read; never written back
 };
 
 enum class PimChangeKind { Created, Deleted, Changed };
 
 namespace pimbackend {
 
-// The store's own contacts, shared rather than copied, ordered by file-as
-// name (case-insensitive), then oid.
+// The store's contacts as read for this listing, ordered by file-as name
+// (case-insensitive), then oid.
 typedef boost::shared_ptr<const VelDevContact> StoredContact;
 bool ListContacts(std::vector<StoredContact>& out);
 PimContactRecord RecordOf(const VelDevContact& contact);
@@ -32,8 +33,8 @@ bool FindContact(LONG oid, PimContactRecord& out);
 // was fetched or last saved), so that what another process changed since is
 // kept.
 HRESULT SaveContact(PimContactRecord& record, const PimContactRecord& base);
-// The picture's bytes, read once (at most the store's limit).
-bool ReadPicture(LONG oid, std::string& bytes);
+// The bytes of the picture the record names, read once (at most the store's limit).
+bool ReadPicture(const PimContactRecord& record, std::string& bytes);
 
 // Bumped on every change the store reports, so snapshots know when to reread.
 LONG Generation();

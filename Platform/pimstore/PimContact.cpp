@@ -206,13 +206,14 @@ HRESULT PimContact::OpenProperty(ULONG propid, DWORD access, IStream** stream)
         return E_INVALIDARG;
     if (access != GENERIC_READ)
         return E_ACCESSDENIED;
-    LONG oid;
+    PimContactRecord record;
     {
         standin::Guard guard(m_lock);
-        oid = m_record.oid;
+        record.oid = m_record.oid;
+        record.picture = m_record.picture;
     }
     std::string bytes;
-    if (!pimbackend::ReadPicture(oid, bytes))
+    if (record.oid == 0 || !pimbackend::ReadPicture(record, bytes))
         return kPimErrNotFound;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (!block)

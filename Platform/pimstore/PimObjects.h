@@ -68,9 +68,17 @@ private:
     standin::RefCount m_refs;
     standin::Lock m_lock;
     LONG m_generation = -1;
-    // A new listing replaces it whole.
-    std::shared_ptr<const std::vector<pimbackend::StoredContact>> m_snapshot =
-        std::make_shared<std::vector<pimbackend::StoredContact>>();
+    // The listing: the oids in the collection's order. The records read to
+    // make it wait for their first Item and go as they are handed out, so a
+    // listing read through holds the oids alone; an item asked for again is
+    // read afresh.
+    std::vector<LONG> m_oids;
+    std::vector<pimbackend::StoredContact> m_ahead;  // by position
+    size_t m_aheadLeft = 0;
+    // The one handed out last: a reader asks for the same item twice in a
+    // row (the program, for a favourite's second row).
+    size_t m_lastAt = 0;
+    pimbackend::StoredContact m_last;
     DWORD m_unreadable = 0;  // for tests: the oid that cannot be had, as of the listing
     pimbackend::Watching m_watching;
 };

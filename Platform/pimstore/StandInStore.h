@@ -10,7 +10,11 @@ namespace standin {
 
 class StoreFollower {
 public:
-    StoreFollower(const VelDevStoreListener& listener, unsigned kinds) : m_listener(listener), m_kinds(kinds) {}
+    // recordKinds: the kinds whose records the listener needs with a change (AddListener).
+    StoreFollower(const VelDevStoreListener& listener, unsigned kinds, unsigned recordKinds = kDevAllKinds)
+        : m_listener(listener), m_kinds(kinds), m_recordKinds(recordKinds)
+    {
+    }
 
     // `moved` tells when the listener has just come to another store.
     boost::shared_ptr<VelDevStore> Current(bool* moved = nullptr)
@@ -29,7 +33,7 @@ public:
             previous = m_store;
             previousCookie = m_cookie;
             m_store = store;
-            m_cookie = store->AddListener(m_listener, m_kinds);
+            m_cookie = store->AddListener(m_listener, m_kinds, m_recordKinds);
         }
         // Outside the lock: removal waits for a delivery that may need it.
         if (previous)
@@ -72,7 +76,8 @@ public:
 private:
     Lock m_lock;
     VelDevStoreListener m_listener;
-    unsigned m_kinds;  // what the listener hears of (VelDevKinds)
+    unsigned m_kinds;        // what the listener hears of (VelDevKinds)
+    unsigned m_recordKinds;  // the kinds whose records it needs with a change
     ULONG m_watchers = 0;
     boost::shared_ptr<VelDevStore> m_store;  // held only while watched
     DWORD m_cookie = 0;
@@ -80,9 +85,10 @@ private:
 
 // Made once and never destroyed: a watcher may still deliver through it while
 // the process exits (a client that never let go of its objects).
-inline StoreFollower& FollowStore(const VelDevStoreListener& listener, unsigned kinds)
+inline StoreFollower& FollowStore(const VelDevStoreListener& listener, unsigned kinds,
+                                  unsigned recordKinds = kDevAllKinds)
 {
-    static StoreFollower* follower = new StoreFollower(listener, kinds);
+    static StoreFollower* follower = new StoreFollower(listener, kinds, recordKinds);
     return *follower;
 }
 

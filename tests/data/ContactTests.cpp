@@ -525,6 +525,45 @@ TEST_F(ContactTest, FieldsEmptiedAndRefilledFollowTheContactOnLoad)
     }
 }
 
+// Items of the same company hold its name once: a change or the end of one
+// item leaves the others' name as it was, and a name no item holds any more
+// is read afresh.
+TEST_F(ContactTest, ItemsOfTheSameCompanyShareItAndKeepItWhenAnotherChangesOrGoes)
+{
+    const DWORD first = Add(L"", L"Ann", L"Lee", L"Brasserie du Port", L"+4401", L"", L"", L"");
+    const DWORD second = Add(L"", L"Bo", L"Ek", L"Brasserie du Port", L"+4402", L"", L"", L"");
+    const DWORD third = Add(L"", L"Cy", L"Ho", L"Brasserie du Port SA", L"+4403", L"", L"", L"");
+    ASSERT_TRUE(SUCCEEDED(LogonPoom(&m_window)));
+    const std::wstring port = L"Brasserie du Port";
+    std::unique_ptr<VelContactItem> a(CreateContactItem(static_cast<int32_t>(first)));
+    std::unique_ptr<VelContactItem> b(CreateContactItem(static_cast<int32_t>(second)));
+    std::unique_ptr<VelContactItem> c(CreateContactItem(static_cast<int32_t>(third)));
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(port, a->GetCompanyText());
+    EXPECT_EQ(&a->GetCompanyText(), &b->GetCompanyText()) << "one name for both";
+    EXPECT_EQ(L"Brasserie du Port SA", c->GetCompanyText());
+
+    ASSERT_TRUE(Store()->ChangeContact(first, [](VelDevContact& contact) {
+        contact.company = L"Velmora";
+        return true;
+    }));
+    a->Load(NULL);
+    EXPECT_EQ(L"Velmora", a->GetCompanyText());
+    EXPECT_EQ(port, b->GetCompanyText()) << "the other item keeps the name";
+
+    b.reset();
+    std::unique_ptr<VelContactItem> again(CreateContactItem(static_cast<int32_t>(second)));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(port, again->GetCompanyText()) << "read afresh after the last holder went";
+    std::unique_ptr<VelContactItem> also(CreateContactItem(static_cast<int32_t>(second)));
+    ASSERT_TRUE(also);
+    EXPECT_EQ(&again->GetCompanyText(), &also->GetCompanyText());
+    again.reset();
+    also.reset();
+    a.reset();
+    EXPECT_EQ(L"Brasserie du Port SA", c->GetCompanyText());
+}
+
 // Items of the same categories text share one list: a change or the end of
 // one item leaves the others' lists as they were.
 TEST_F(ContactTest, ItemsOfTheSameCategoriesKeepTheirsWhenAnotherChangesOrGoes)

@@ -426,6 +426,67 @@ TEST_F(PoomTest, TheStoreIsWatchedWhileAnApplicationOrCollectionLives)
     EXPECT_TRUE(ThreadsStartedIn(L"pimstore.dll").empty());
 }
 
+// The collection hands out each listed contact once from what its listing
+// read and reads it afresh when asked again: every position, asked in order
+// and then backwards, is the same contact with the same fields and picture.
+TEST_F(PoomTest, EveryPositionAskedAgainIsTheSameContact)
+{
+    struct Person {
+        const wchar_t* fileAs;
+        const wchar_t* mobile;
+        bool picture;
+    };
+    const Person people[] = {{L"delta", L"+4", false},
+                             {L"Alpha", L"+1", true},
+                             {L"charlie", L"+3", false},
+                             {L"Bravo", L"+2", true},
+                             {L"alpha", L"+5", false}};
+    const std::wstring order[] = {L"Alpha", L"alpha", L"Bravo", L"charlie", L"delta"};
+    for (const Person& p : people) {
+        const DWORD oid = AddContact(p.fileAs, L"", L"", L"", p.mobile);
+        if (p.picture)
+            ASSERT_TRUE(TestStore()->SetContactPicture(oid, std::string("pic-") + char('0' + oid), L"png"));
+    }
+    LogOn();
+    ASSERT_EQ(5, Count());
+    struct Seen {
+        LONG oid;
+        std::wstring fileAs, mobile;
+        bool picture;
+    };
+    auto see = [&](int position) {
+        Ref<IPimContact> contact;
+        ContactAt(position, contact.out());
+        Seen seen = {0, L"", L"", false};
+        if (!contact.p)
+            return seen;
+        contact->get_Oid(&seen.oid);
+        BSTR text = nullptr;
+        contact->get_FileAs(&text);
+        seen.fileAs = Take(text);
+        contact->get_MobileTelephoneNumber(&text);
+        seen.mobile = Take(text);
+        Ref<IPimItem> item;
+        Ref<IStream> stream;
+        contact->QueryInterface(IID_IPimItem, reinterpret_cast<void**>(item.out()));
+        seen.picture = item.p && SUCCEEDED(item->OpenProperty(kPimPropPicture, GENERIC_READ, stream.out()));
+        return seen;
+    };
+    std::vector<Seen> first;
+    for (int position = 1; position <= 5; ++position)
+        first.push_back(see(position));
+    for (int position = 5; position >= 1; --position) {
+        const Seen again = see(position);
+        const Seen& was = first[position - 1];
+        EXPECT_EQ(order[position - 1], was.fileAs) << position;
+        EXPECT_EQ(was.oid, again.oid) << position;
+        EXPECT_EQ(was.fileAs, again.fileAs) << position;
+        EXPECT_EQ(was.mobile, again.mobile) << position;
+        EXPECT_EQ(was.picture, again.picture) << position;
+        EXPECT_EQ(was.fileAs == L"Alpha" || was.fileAs == L"Bravo", was.picture) << position;
+    }
+}
+
 TEST_F(PoomTest, PictureOpensAsAStreamOfItsBytes)
 {
     DWORD with = AddContact(L"Pic", L"Pic", L"");

@@ -70,29 +70,17 @@ const std::vector<std::wstring>& NoCategories()
     return *none;
 }
 
-// Keeps a copy of the value on the heap, or nothing when it is empty.
-template <typename T>
-void KeepIfAny(std::unique_ptr<T>& field, const T& value)
-{
-    if (value.empty())
-        field.reset();
-    else if (field)
-        *field = value;
-    else
-        field.reset(new T(value));
-}
-
 // The pool of category lists, by the text they were split from; an entry goes
 // with the last item that holds it. Made on first use and never freed: items
 // may outlive every static destructor.
 typedef std::map<std::wstring, SharedCategories> CategoryPool;
 
-SRWLOCK s_categoryLock = SRWLOCK_INIT;
+SRWLOCK s_poolLock = SRWLOCK_INIT;
 
 // Items are read on the loader threads as well as the main one.
-struct CategoryLock {
-    CategoryLock() { ::AcquireSRWLockExclusive(&s_categoryLock); }
-    ~CategoryLock() { ::ReleaseSRWLockExclusive(&s_categoryLock); }
+struct PoolLock {
+    PoolLock() { ::AcquireSRWLockExclusive(&s_poolLock); }
+    ~PoolLock() { ::ReleaseSRWLockExclusive(&s_poolLock); }
 };
 
 CategoryPool& Categories()
@@ -107,7 +95,7 @@ const SharedCategories* HoldCategories(const std::wstring& text)
     std::vector<std::wstring> list = SplitCategories(text);
     if (list.empty())
         return nullptr;
-    CategoryLock lock;
+    PoolLock lock;
     CategoryPool::iterator entry = Categories().emplace(text, SharedCategories()).first;
     SharedCategories& held = entry->second;
     if (!held.holders) {
@@ -122,10 +110,41 @@ void LetGoCategories(const SharedCategories* categories)
 {
     if (!categories)
         return;
-    CategoryLock lock;
+    PoolLock lock;
     SharedCategories* held = const_cast<SharedCategories*>(categories);
     if (--held->holders == 0)
         Categories().erase(*held->text);
+}
+
+// The pool of company names, each with the count of items that hold it,
+// kept as the categories are.
+typedef std::map<std::wstring, size_t> CompanyPool;
+
+CompanyPool& Companies()
+{
+    static CompanyPool* pool = new CompanyPool;
+    return *pool;
+}
+
+// The shared text, held once more; null for none.
+const std::wstring* HoldCompany(const std::wstring& company)
+{
+    if (company.empty())
+        return nullptr;
+    PoolLock lock;
+    CompanyPool::iterator entry = Companies().emplace(company, 0).first;
+    ++entry->second;
+    return &entry->first;
+}
+
+void LetGoCompany(const std::wstring* company)
+{
+    if (!company)
+        return;
+    PoolLock lock;
+    CompanyPool::iterator entry = Companies().find(*company);
+    if (entry != Companies().end() && --entry->second == 0)
+        Companies().erase(entry);
 }
 
 VelComRef<IPimItem> ItemOf(IUnknown* object)
@@ -241,7 +260,7 @@ std::wstring PrimaryNumberOf(IPimContact* contact)
 }  // namespace
 
 VelContactItem::VelContactItem(IPimContact* contact)
-    : m_id(0), m_favorite(false), m_missing(true), m_categories(nullptr)
+    : m_id(0), m_favorite(false), m_missing(true), m_company(nullptr), m_categories(nullptr)
 {
     const VelComRef<IPimContact> owned(contact);
     LONG id = 0;
@@ -252,7 +271,11 @@ VelContactItem::VelContactItem(IPimContact* contact)
 
 void VelContactItem::SetThumbnailSide(int pixels) { s_thumbnailSide.store(pixels); }
 
-VelContactItem::~VelContactItem() { LetGoCategories(m_categories); }
+VelContactItem::~VelContactItem()
+{
+    LetGoCompany(m_company);
+    LetGoCategories(m_categories);
+}
 
 VelComRef<IPimContact> VelContactItem::GetContact() const { return FetchContact(m_id); }
 
@@ -266,7 +289,9 @@ void VelContactItem::Load(IPimContact* contact)
     }
     m_missing = false;
     const std::wstring company = ReadText(source, &IPimContact::get_CompanyName);
-    KeepIfAny(m_company, company);
+    const std::wstring* heldCompany = HoldCompany(company);
+    LetGoCompany(m_company);
+    m_company = heldCompany;
     m_primaryNumber = PrimaryNumberOf(source);
     m_displayName = DisplayNameOf(source, company, m_primaryNumber);
     // Built by appending, it may hold more room than its text.

@@ -67,14 +67,16 @@ private:
     VelComRef<IPimContact> GetContact() const;
 
     // A list holds one item a contact: the fields most contacts leave empty
-    // take no room until they hold something.
+    // take no room, and those many contacts have alike are held once.
     int32_t m_id;
     bool m_favorite;
     bool m_missing;
     std::wstring m_displayName;
     std::wstring m_primaryNumber;
     VelComRef<IImage> m_picture;
-    std::unique_ptr<std::wstring> m_company;
+    // Shared by every item of the same company: an address book names few.
+    // Null when there is none.
+    const std::wstring* m_company;
     // Shared by every item of the same categories text: an address book has
     // few distinct ones. Null when there are none.
     const struct SharedCategories* m_categories;

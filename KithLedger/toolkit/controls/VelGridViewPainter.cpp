@@ -11,7 +11,8 @@
 
 VelGridViewPainter::VelGridViewPainter(VelGridView* grid, const RECT& rect)
     : m_grid(grid), m_cellWidth(0), m_lastPosition(0), m_fullRepaint(1), m_currentLabel(nullptr),
-      m_pendingScrollItem(nullptr), m_tallestRow(INT_MIN), m_needsFullLayout(true), m_params()
+      m_pendingScrollItem(nullptr), m_tallestRow(INT_MIN), m_needsFullLayout(true), m_params(),
+      m_childBasesGeneration(0), m_childBasesParams()
 {
     SetRect(rect);
 }
@@ -154,7 +155,21 @@ void VelGridViewPainter::BuildCells(VelCanvas* canvas)
         }
         return shown;
     };
-    for (const VelGridView::GroupPtr& group : m_grid->GetGroups()) {
+    const VelGridView::Groups& groups = m_grid->GetGroups();
+    // The grid's shown lists spare the walk over hidden rows; heights measured
+    // for them before are kept while the rows and the parameters are the same.
+    const bool shownLists = columns == 1 && !hideEmpty;
+    if (shownLists) {
+        const Params params = CurrentParams();
+        if (m_childBasesGeneration != m_grid->GetRowsGeneration() || !(m_childBasesParams == params)) {
+            m_childBases.clear();
+            m_childBasesGeneration = m_grid->GetRowsGeneration();
+            m_childBasesParams = params;
+        }
+        m_childBases.resize(groups.size());
+    }
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const VelGridView::GroupPtr& group = groups[g];
         GroupShot shot;
         shot.group = group.get();
         shot.children = group->GetChildCount();
@@ -164,7 +179,33 @@ void VelGridViewPainter::BuildCells(VelCanvas* canvas)
         shot.collapsed = EndsRun(group.get());
         size_t shownChildren = 0;
         bool cellsOnly = true;
-        if (!shot.collapsed) {
+        const VelGridView::ShownChildren* shown = shownLists ? m_grid->GetShownChildren(g, group.get()) : nullptr;
+        if (!shot.collapsed && shown) {
+            const std::vector<VelGroupItem::ItemPtr>& children = group->GetChildren();
+            std::vector<int>& bases = m_childBases[g];
+            bases.resize(children.size(), -1);
+            for (uint32_t position : shown->positions) {
+                if (position >= children.size())
+                    break;
+                VelItem* child = children[position].get();
+                if (!place(child))
+                    continue;
+                ++shownChildren;
+                // One column: the child is a row of its own.
+                const int row = int(m_rowKinds.size());
+                const RowKind kind = KindOf(child);
+                m_rowKinds.push_back(BYTE(kind));
+                int& base = bases[position];
+                if (base < 0)
+                    base = MeasureBase(canvas, row, kind);
+                m_rowBases.push_back(base);
+                cellsOnly = cellsOnly && kind == kCellRow;
+                if (EndsRun(child)) {
+                    cellsOnly = false;
+                    break;
+                }
+            }
+        } else if (!shot.collapsed) {
             for (const VelGroupItem::ItemPtr& child : group->GetChildren()) {
                 if (place(child.get()))
                     ++shownChildren;

@@ -145,4 +145,11 @@ private:
     std::vector<Insertion> m_inserted;
     bool m_needsFullLayout;
     Params m_params;
+    // Measured heights without separators of the children placed from the
+    // grid's shown lists, a vector a group by its index, -1 not measured yet:
+    // rows shown again after a filter step are not measured again. They hold
+    // for one rows generation of the grid and one set of parameters.
+    std::vector<std::vector<int>> m_childBases;
+    unsigned m_childBasesGeneration;
+    Params m_childBasesParams;
 };

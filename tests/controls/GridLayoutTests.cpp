@@ -528,8 +528,40 @@ TEST_F(GridShownListsTest, ALayoutFromShownListsAsksNoHiddenRow)
             for (const VelGroupItem::ItemPtr& row : group->GetChildren())
                 shown += row->GetState() & VelItem::kHidden ? 0 : 1;
     EXPECT_EQ(asked, shown);
+
+    // Rows placed from the lists before are not reached again; only the rows shown for the first time are.
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i]->SetVisible(i % 10 == 3 || i % 10 == 5);
+    HandOverShown();
+    asked = 0;
+    const std::wstring more = Shape();
+    // Rows come 40 a group in the order D, B, E, A, C; E is collapsed.
+    int firstTime = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (i % 10 == 5 && i / 40 != 2)
+            ++firstTime;
+    EXPECT_EQ(asked, firstTime);
     grid->SetLayoutDirty(true);
-    EXPECT_EQ(Shape(), shape);
+    EXPECT_EQ(Shape(), more);
+    EXPECT_NE(more, shape);
+}
+
+TEST_F(GridShownListsTest, ANewSizeKeepsTheShownListsAndTheHeightsMeasured)
+{
+    Build(12);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i]->SetVisible(i % 3 != 0);
+    HandOverShown();
+    const std::wstring before = Shape();
+    ::SetWindowPos(grid->GetHandle(), nullptr, 0, 0, kWidth, kHeight / 2, SWP_NOMOVE | SWP_NOZORDER);
+    measures = 0;
+    asked = 0;
+    EXPECT_EQ(Shape(), before);
+    EXPECT_NE(grid->GetShownChildren(0, grid->GetGroups()[0].get()), nullptr);
+    EXPECT_EQ(measures, 0);
+    EXPECT_EQ(asked, 0);
+    grid->SetLayoutDirty(true);
+    EXPECT_EQ(Shape(), before);
 }
 
 TEST_F(GridShownListsTest, ShownListsGoWithAnyOtherChangeToTheRows)

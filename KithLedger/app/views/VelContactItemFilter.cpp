@@ -71,6 +71,18 @@ struct VelContactItemFilter::Keys {
         return at != others.end() && at->first == c && ((at->second >> key) & 1);
     }
 
+    // The keys that hold the character, bit k for typed[k].
+    uint64_t MaskOf(wchar_t c) const
+    {
+        if (unsigned(c) < kTableChars)
+            return tableMask[unsigned(c)];
+        auto at = std::lower_bound(others.begin(), others.end(), std::make_pair(c, uint64_t(0)),
+                                   [](const std::pair<wchar_t, uint64_t>& a, const std::pair<wchar_t, uint64_t>& b) {
+                                       return a.first < b.first;
+                                   });
+        return at != others.end() && at->first == c ? at->second : 0;
+    }
+
     // The first start of a run of the keys in the text, each character
     // turned by `upper` first.
     template <typename Upper>
@@ -79,6 +91,21 @@ struct VelContactItemFilter::Keys {
         const size_t count = typed.size();
         if (count == 0 || length < count)
             return false;
+        if (count <= kMaskedKeys) {
+            // Every run that could still match, one bit a length, moved on
+            // one character at a time: the first run to reach all the keys
+            // ends the first match, and so starts it.
+            const uint64_t whole = uint64_t(1) << (count - 1);
+            uint64_t runs = 0;
+            for (size_t i = 0; i < length; ++i) {
+                runs = ((runs << 1) | 1) & MaskOf(upper(text[i]));
+                if (runs & whole) {
+                    *position = i + 1 - count;
+                    return true;
+                }
+            }
+            return false;
+        }
         for (size_t start = 0; start + count <= length; ++start) {
             size_t k = 0;
             while (k < count && Holds(k, upper(text[start + k])))
@@ -143,6 +170,21 @@ bool VelContactItemFilter::operator()(const VelItem* item) const
 
 // ---------------------------------------------------------------- the search over a list's rows
 
+namespace {
+
+// Rows lie wherever the heap put them: asking for the ones a few steps ahead
+// lets their reads overlap instead of waiting for each in turn.
+const size_t kAheadRows = 12;
+
+inline void Prefetch(const void* row)
+{
+    // A row spans more than one line; its state and its marks lie past the first.
+    __builtin_prefetch(row);
+    __builtin_prefetch(static_cast<const char*>(row) + 64);
+}
+
+}  // namespace
+
 VelContactSearch::VelContactSearch() : m_known(false), m_usable(false) {}
 
 VelContactSearch::~VelContactSearch() = default;
@@ -189,16 +231,28 @@ void VelContactSearch::Rebuild(const VelGridView::Groups& groups)
     m_states.push_back(State{std::vector<std::wstring>(), true, std::vector<Hit>()});
 }
 
-void VelContactSearch::Judge(const VelContactItemFilter& filter, uint32_t index, std::vector<Hit>& hits) const
+void VelContactSearch::Judge(const VelContactItemFilter& filter, uint32_t index, const Hit* earlier,
+                             std::vector<Hit>& hits) const
 {
     const Entry& entry = m_entries[index];
     if (!entry.contact)
         return;
+    // A run of more keys also holds a run of the fewer typed before: it starts
+    // no sooner than their first, and in the name only when theirs did.
+    size_t from = 0;
     size_t at = 0;
-    if (filter.FindUpper(m_text.data() + entry.name, entry.nameLength, &at))
-        hits.push_back(Hit{index, int32_t(at), VelContactListViewItem::kMatchName});
-    else if (filter.FindUpper(m_text.data() + entry.number, entry.numberLength, &at))
-        hits.push_back(Hit{index, int32_t(at), VelContactListViewItem::kMatchNumber});
+    if (!earlier || earlier->kind == VelContactListViewItem::kMatchName) {
+        from = earlier ? size_t(earlier->start) : 0;
+        if (filter.FindUpper(m_text.data() + entry.name + from, entry.nameLength - from, &at)) {
+            hits.push_back(Hit{index, int32_t(from + at), VelContactListViewItem::kMatchName});
+            return;
+        }
+        from = 0;
+    } else {
+        from = size_t(earlier->start);
+    }
+    if (filter.FindUpper(m_text.data() + entry.number + from, entry.numberLength - from, &at))
+        hits.push_back(Hit{index, int32_t(from + at), VelContactListViewItem::kMatchNumber});
 }
 
 void VelContactSearch::MarkShown(const Hit& hit, int length) const
@@ -233,6 +287,8 @@ void VelContactSearch::Show(const State* from, const State& to, int length)
             return;
         std::vector<Hit>::const_iterator shown = from ? from->hits.begin() : std::vector<Hit>::const_iterator();
         for (uint32_t e = 0; e < count; ++e) {
+            if (e + kAheadRows < count)
+                Prefetch(m_entries[e + kAheadRows].row);
             if (from && shown != from->hits.end() && shown->entry == e) {
                 ++shown;
                 static_cast<VelContactListViewItem*>(m_entries[e].row)
@@ -249,6 +305,8 @@ void VelContactSearch::Show(const State* from, const State& to, int length)
     if (!from || from->all) {
         // Every row showed (or nobody knows): each is either kept or hidden.
         for (uint32_t e = 0; e < count; ++e) {
+            if (e + kAheadRows < count)
+                Prefetch(m_entries[e + kAheadRows].row);
             if (hit != to.hits.end() && hit->entry == e)
                 MarkShown(*hit++, length);
             else if (from)
@@ -261,6 +319,10 @@ void VelContactSearch::Show(const State* from, const State& to, int length)
     // Both are lists of rows: walk them side by side.
     std::vector<Hit>::const_iterator before = from->hits.begin();
     while (hit != to.hits.end() || before != from->hits.end()) {
+        if (size_t(to.hits.end() - hit) > kAheadRows)
+            Prefetch(m_entries[hit[kAheadRows].entry].row);
+        if (size_t(from->hits.end() - before) > kAheadRows)
+            Prefetch(m_entries[before[kAheadRows].entry].row);
         if (before == from->hits.end() || (hit != to.hits.end() && hit->entry < before->entry)) {
             MarkShown(*hit++, length);
         } else if (hit == to.hits.end() || before->entry < hit->entry) {
@@ -298,11 +360,22 @@ void VelContactSearch::Apply(const VelContactItemFilter& filter, std::vector<Vel
         if (base.all) {
             next.hits.reserve(m_entries.size() / 4);
             for (uint32_t e = 0; e < uint32_t(m_entries.size()); ++e)
-                Judge(filter, e, next.hits);
+                Judge(filter, e, nullptr, next.hits);
         } else {
             next.hits.reserve(base.hits.size());
-            for (const Hit& hit : base.hits)
-                Judge(filter, hit.entry, next.hits);
+            // The rows kept lie apart in the buffers: each entry is asked for
+            // well ahead, and its texts once the entry has come.
+            const std::vector<Hit>& kept = base.hits;
+            for (size_t i = 0; i < kept.size(); ++i) {
+                if (i + 2 * kAheadRows < kept.size())
+                    __builtin_prefetch(&m_entries[kept[i + 2 * kAheadRows].entry]);
+                if (i + kAheadRows < kept.size()) {
+                    const Entry& ahead = m_entries[kept[i + kAheadRows].entry];
+                    __builtin_prefetch(m_text.data() + ahead.name);
+                    __builtin_prefetch(m_text.data() + ahead.number);
+                }
+                Judge(filter, kept[i].entry, &kept[i], next.hits);
+            }
         }
         m_states.push_back(std::move(next));
     }

@@ -89,7 +89,8 @@ private:
         std::vector<Hit> hits;  // by entry
     };
 
-    void Judge(const VelContactItemFilter& filter, uint32_t entry, std::vector<Hit>& hits) const;
+    // Adds the row's hit, if any; `earlier` is its hit under the keys typed before, when it had one.
+    void Judge(const VelContactItemFilter& filter, uint32_t entry, const Hit* earlier, std::vector<Hit>& hits) const;
     // Brings the rows from what `from` shows (null: unknown) to what `to` shows.
     void Show(const State* from, const State& to, int length);
     void MarkShown(const Hit& hit, int length) const;

@@ -185,6 +185,16 @@ void VelGridView::SetLayoutDirty(bool dirty)
     RepaintWhole();
 }
 
+void VelGridView::SetLayoutDirtyForSize()
+{
+    Lock lock(this);
+    m_layoutDirty = 1;
+    if (m_painter)
+        m_painter->RequireFullLayout();
+    m_pressedItem = nullptr;
+    RepaintWhole();
+}
+
 void VelGridView::SetShownChildren(std::vector<ShownChildren> shown)
 {
     Lock lock(this);
@@ -963,7 +973,7 @@ int VelGridView::OnSize(const VelSizeEventArgs* args)
     {
         Lock lock(this);
         // Cell widths, labels and the scroll range all follow the view's size.
-        SetLayoutDirty(true);
+        SetLayoutDirtyForSize();
         PlaceScrollbar(VelTheme::GetMetrics().GetScrollStripWidth());
         if (m_scrollbar)
             m_scrollbar->SetRange(GetContentHeight());

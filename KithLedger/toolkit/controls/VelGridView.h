@@ -94,6 +94,9 @@ public:
 
     // Forgets the pressed cell and repaints everything when set.
     void SetLayoutDirty(bool dirty);
+    // As SetLayoutDirty(true) for a new size of the view alone: the rows,
+    // their groups and which of them show stay as they were.
+    void SetLayoutDirtyForSize();
     // The shown rows of one group, as positions among its children in their order.
     struct ShownChildren {
         VelGroupItem* group;
@@ -108,7 +111,7 @@ public:
     // not known or no longer hold.
     const ShownChildren* GetShownChildren(size_t index, const VelGroupItem* group) const;
     // Moves on with every change to the groups, their rows or the layout's
-    // settings, never with a change of rows' visibility through SetShownChildren.
+    // settings; neither SetShownChildren nor a new size moves it.
     unsigned GetRowsGeneration() const { return m_rowsGeneration; }
     bool IsLayoutDirty() const { return m_layoutDirty != 0; }
     // While suspended the mouse and key handlers do nothing and repaints wait

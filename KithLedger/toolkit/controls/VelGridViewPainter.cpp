@@ -163,10 +163,12 @@ void VelGridViewPainter::BuildCells(VelCanvas* canvas)
         const Params params = CurrentParams();
         if (m_childBasesGeneration != m_grid->GetRowsGeneration() || !(m_childBasesParams == params)) {
             m_childBases.clear();
+            m_childKinds.clear();
             m_childBasesGeneration = m_grid->GetRowsGeneration();
             m_childBasesParams = params;
         }
         m_childBases.resize(groups.size());
+        m_childKinds.resize(groups.size());
     }
     for (size_t g = 0; g < groups.size(); ++g) {
         const VelGridView::GroupPtr& group = groups[g];
@@ -183,11 +185,24 @@ void VelGridViewPainter::BuildCells(VelCanvas* canvas)
         if (!shot.collapsed && shown) {
             const std::vector<VelGroupItem::ItemPtr>& children = group->GetChildren();
             std::vector<int>& bases = m_childBases[g];
+            std::vector<BYTE>& kinds = m_childKinds[g];
             bases.resize(children.size(), -1);
-            for (uint32_t position : shown->positions) {
+            kinds.resize(children.size(), BYTE(kCellRow));
+            const std::vector<uint32_t>& positions = shown->positions;
+            for (size_t i = 0; i < positions.size(); ++i) {
+                const uint32_t position = positions[i];
                 if (position >= children.size())
                     break;
                 VelItem* child = children[position].get();
+                int& base = bases[position];
+                // A cell row measured before is placed as it was, without reaching the row.
+                if (base >= 0 && kinds[position] == kCellRow) {
+                    m_cells.push_back(child);
+                    m_rowKinds.push_back(BYTE(kCellRow));
+                    m_rowBases.push_back(base);
+                    ++shownChildren;
+                    continue;
+                }
                 if (!place(child))
                     continue;
                 ++shownChildren;
@@ -195,9 +210,10 @@ void VelGridViewPainter::BuildCells(VelCanvas* canvas)
                 const int row = int(m_rowKinds.size());
                 const RowKind kind = KindOf(child);
                 m_rowKinds.push_back(BYTE(kind));
-                int& base = bases[position];
-                if (base < 0)
+                if (base < 0) {
                     base = MeasureBase(canvas, row, kind);
+                    kinds[position] = BYTE(kind);
+                }
                 m_rowBases.push_back(base);
                 cellsOnly = cellsOnly && kind == kCellRow;
                 if (EndsRun(child)) {

@@ -199,8 +199,7 @@ void VelContactSearch::Rebuild(const VelGridView::Groups& groups)
     m_usable = true;
     auto append = [this](const std::wstring& text, uint32_t& at, uint16_t& length) {
         at = uint32_t(m_text.size());
-        // Longer texts are cut where the layout of the entry ends; the filter
-        // then asks those rows itself.
+        // A longer text does not fit an entry: the list then filters row by row.
         length = uint16_t(std::min<size_t>(text.size(), 0xFFFF));
         for (size_t i = 0; i < length; ++i)
             m_text.push_back(VelContactItemFilter::Upper(text[i]));
@@ -210,8 +209,14 @@ void VelContactSearch::Rebuild(const VelGridView::Groups& groups)
         Range range = {group.get(), uint32_t(m_entries.size()), 0};
         for (const VelGroupItem::ItemPtr& child : group->GetChildren()) {
             VelItem* row = child.get();
-            if (!row->IsCellItem())
+            if (!row->IsCellItem()) {
+                // The grid lays such rows out in ways of their own: the list filters row by row.
                 m_usable = false;
+                m_text.clear();
+                m_entries.clear();
+                m_ranges.clear();
+                return;
+            }
             Entry entry = {row, 0, 0, 0, 0, false};
             const VelContactListViewItem* contactRow = dynamic_cast<const VelContactListViewItem*>(row);
             if (contactRow && contactRow->GetContact()) {

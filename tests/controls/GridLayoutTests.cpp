@@ -513,23 +513,23 @@ TEST_F(GridShownListsTest, ALayoutFromShownListsEqualsAWholeLayout)
     }
 }
 
-TEST_F(GridShownListsTest, ALayoutFromShownListsAsksNoHiddenRow)
+TEST_F(GridShownListsTest, ALayoutFromShownListsReachesOnlyRowsNotMeasuredBefore)
 {
+    grid->SetRowHeight(-1);
     Build(40);
+    // A whole layout with every tenth row shown measures those.
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i]->SetVisible(i % 10 == 3);
+    grid->SetLayoutDirty(true);
+    Settle();
     HandOverShown();
     asked = 0;
+    measures = 0;
     const std::wstring shape = Shape();
-    // The collapsed group's rows are not placed at all; every other shown row is asked once.
-    int shown = 0;
-    for (const VelGridView::GroupPtr& group : grid->GetGroups())
-        if (!group->IsCollapsed())
-            for (const VelGroupItem::ItemPtr& row : group->GetChildren())
-                shown += row->GetState() & VelItem::kHidden ? 0 : 1;
-    EXPECT_EQ(asked, shown);
+    EXPECT_EQ(asked, 0) << "every shown row was measured by the whole layout";
+    EXPECT_EQ(measures, 0);
 
-    // Rows placed from the lists before are not reached again; only the rows shown for the first time are.
+    // Rows shown for the first time are reached, once each; no hidden row is.
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i]->SetVisible(i % 10 == 3 || i % 10 == 5);
     HandOverShown();
@@ -541,6 +541,7 @@ TEST_F(GridShownListsTest, ALayoutFromShownListsAsksNoHiddenRow)
         if (i % 10 == 5 && i / 40 != 2)
             ++firstTime;
     EXPECT_EQ(asked, firstTime);
+    EXPECT_EQ(measures, firstTime);
     grid->SetLayoutDirty(true);
     EXPECT_EQ(Shape(), more);
     EXPECT_NE(more, shape);

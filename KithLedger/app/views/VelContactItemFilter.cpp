@@ -191,48 +191,86 @@ VelContactSearch::~VelContactSearch() = default;
 
 void VelContactSearch::Rebuild(const VelGridView::Groups& groups)
 {
+    // The buffers keep their room from the last time: a rebuild of as many
+    // rows takes no new memory.
     m_text.clear();
     m_entries.clear();
     m_ranges.clear();
     m_states.clear();
     m_known = false;
     m_usable = true;
-    auto append = [this](const std::wstring& text, uint32_t& at, uint16_t& length) {
-        at = uint32_t(m_text.size());
-        // A longer text does not fit an entry: the list then filters row by row.
-        length = uint16_t(std::min<size_t>(text.size(), 0xFFFF));
-        for (size_t i = 0; i < length; ++i)
-            m_text.push_back(VelContactItemFilter::Upper(text[i]));
-        return text.size() <= 0xFFFF;
-    };
+    std::vector<VelItem*> rows;
     for (const VelGridView::GroupPtr& group : groups) {
-        Range range = {group.get(), uint32_t(m_entries.size()), 0};
-        for (const VelGroupItem::ItemPtr& child : group->GetChildren()) {
-            VelItem* row = child.get();
-            if (!row->IsCellItem()) {
-                // The grid lays such rows out in ways of their own: the list filters row by row.
+        m_ranges.push_back(Range{group.get(), uint32_t(rows.size()), 0});
+        for (const VelGroupItem::ItemPtr& child : group->GetChildren())
+            rows.push_back(child.get());
+        m_ranges.back().end = uint32_t(rows.size());
+    }
+    if (rows.size() >= 0xFFFFFFFFu) {
+        m_usable = false;
+        return;
+    }
+    m_entries.reserve(rows.size());
+    m_text.reserve(std::max(m_text.capacity(), rows.size() * 24));
+    auto append = [this](const std::wstring& text, uint32_t& at, uint16_t& length) {
+        // A longer text does not fit an entry: the list then filters row by row.
+        if (text.size() > 0xFFFF || m_text.size() + text.size() >= 0xFFFFFFFFu)
+            return false;
+        at = uint32_t(m_text.size());
+        length = uint16_t(text.size());
+        m_text.resize(m_text.size() + text.size());
+        wchar_t* out = m_text.data() + at;
+        for (wchar_t c : text)
+            *out++ = VelContactItemFilter::Upper(c);
+        return true;
+    };
+    // Each row leads to its contact and the contact to its two texts, all
+    // apart on the heap: the row is asked for well ahead, its contact once
+    // the row has come, and the texts once the contact has.
+    const size_t count = rows.size();
+    std::vector<const VelContactListViewItem*> contactRows(count, nullptr);
+    std::vector<const VelContactItem*> contacts(count, nullptr);
+    auto findRow = [&](size_t i) {
+        contactRows[i] = dynamic_cast<const VelContactListViewItem*>(rows[i]);
+        if (contactRows[i])
+            Prefetch(contactRows[i]->GetContact());
+    };
+    auto findContact = [&](size_t i) {
+        const VelContactItem* contact = contactRows[i] ? contactRows[i]->GetContact() : nullptr;
+        contacts[i] = contact;
+        if (contact) {
+            __builtin_prefetch(contact->GetDisplayNameText().data());
+            __builtin_prefetch(contact->GetPrimaryNumberText().data());
+        }
+    };
+    for (size_t i = 0; i < count && i < 2 * kAheadRows; ++i)
+        findRow(i);
+    for (size_t i = 0; i < count && i < kAheadRows; ++i)
+        findContact(i);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 3 * kAheadRows < count)
+            Prefetch(rows[i + 3 * kAheadRows]);
+        if (i + 2 * kAheadRows < count)
+            findRow(i + 2 * kAheadRows);
+        if (i + kAheadRows < count)
+            findContact(i + kAheadRows);
+        VelItem* row = rows[i];
+        if (!row->IsCellItem()) {
+            // The grid lays such rows out in ways of their own: the list filters row by row.
+            m_usable = false;
+            return;
+        }
+        Entry entry = {row, 0, 0, 0, 0, false};
+        if (const VelContactItem* contact = contacts[i]) {
+            entry.contact = true;
+            if (!append(contact->GetDisplayNameText(), entry.name, entry.nameLength) ||
+                !append(contact->GetPrimaryNumberText(), entry.number, entry.numberLength)) {
                 m_usable = false;
-                m_text.clear();
-                m_entries.clear();
-                m_ranges.clear();
                 return;
             }
-            Entry entry = {row, 0, 0, 0, 0, false};
-            const VelContactListViewItem* contactRow = dynamic_cast<const VelContactListViewItem*>(row);
-            if (contactRow && contactRow->GetContact()) {
-                entry.contact = true;
-                const VelContactItem* contact = contactRow->GetContact();
-                if (!append(contact->GetDisplayNameText(), entry.name, entry.nameLength) ||
-                    !append(contact->GetPrimaryNumberText(), entry.number, entry.numberLength))
-                    m_usable = false;
-            }
-            m_entries.push_back(entry);
         }
-        range.end = uint32_t(m_entries.size());
-        m_ranges.push_back(range);
+        m_entries.push_back(entry);
     }
-    if (m_text.size() >= 0xFFFFFFFFu || m_entries.size() >= 0xFFFFFFFFu)
-        m_usable = false;
     m_states.push_back(State{std::vector<std::wstring>(), true, std::vector<Hit>()});
 }
 

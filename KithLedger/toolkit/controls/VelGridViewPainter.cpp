@@ -222,12 +222,26 @@ void VelGridViewPainter::BuildCells(VelCanvas* canvas)
                 }
             }
         } else if (!shot.collapsed) {
-            for (const VelGroupItem::ItemPtr& child : group->GetChildren()) {
-                if (place(child.get()))
+            const std::vector<VelGroupItem::ItemPtr>& children = group->GetChildren();
+            // The heights measured here serve the layouts from shown lists that follow.
+            std::vector<int>* bases = shownLists ? &m_childBases[g] : nullptr;
+            std::vector<BYTE>* kinds = shownLists ? &m_childKinds[g] : nullptr;
+            if (bases) {
+                bases->resize(children.size(), -1);
+                kinds->resize(children.size(), BYTE(kCellRow));
+            }
+            for (size_t position = 0; position < children.size(); ++position) {
+                VelItem* child = children[position].get();
+                const bool placed = place(child);
+                if (placed)
                     ++shownChildren;
                 measureFilled();
+                if (placed && bases) {
+                    (*bases)[position] = m_rowBases.back();
+                    (*kinds)[position] = m_rowKinds.back();
+                }
                 cellsOnly = cellsOnly && child->IsCellItem();
-                if (EndsRun(child.get())) {
+                if (EndsRun(child)) {
                     cellsOnly = false;
                     break;
                 }

@@ -298,12 +298,13 @@ void VelContactSearch::Judge(const VelContactItemFilter& filter, uint32_t index,
         hits.push_back(Hit{index, int32_t(from + at), VelContactListViewItem::kMatchNumber});
 }
 
-void VelContactSearch::MarkShown(const Hit& hit, int length) const
+void VelContactSearch::MarkShown(const Hit& hit, int length, bool shownBefore) const
 {
     VelItem* row = m_entries[hit.entry].row;
     // Only contact rows are ever hits.
     static_cast<VelContactListViewItem*>(row)->SetMatch(hit.kind, hit.start, length);
-    row->SetVisible(true);
+    if (!shownBefore)
+        row->SetVisible(true);
 }
 
 void VelContactSearch::Hide(uint32_t index) const
@@ -351,7 +352,7 @@ void VelContactSearch::Show(const State* from, const State& to, int length)
             if (e + kAheadRows < count)
                 Prefetch(m_entries[e + kAheadRows].row);
             if (hit != to.hits.end() && hit->entry == e)
-                MarkShown(*hit++, length);
+                MarkShown(*hit++, length, from != nullptr);
             else if (from)
                 m_entries[e].row->SetVisible(false);
             else
@@ -367,12 +368,12 @@ void VelContactSearch::Show(const State* from, const State& to, int length)
         if (size_t(from->hits.end() - before) > kAheadRows)
             Prefetch(m_entries[before[kAheadRows].entry].row);
         if (before == from->hits.end() || (hit != to.hits.end() && hit->entry < before->entry)) {
-            MarkShown(*hit++, length);
+            MarkShown(*hit++, length, false);
         } else if (hit == to.hits.end() || before->entry < hit->entry) {
             Hide(before->entry);
             ++before;
         } else {
-            MarkShown(*hit++, length);
+            MarkShown(*hit++, length, true);
             ++before;
         }
     }

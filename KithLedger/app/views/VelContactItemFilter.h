@@ -93,7 +93,8 @@ private:
     void Judge(const VelContactItemFilter& filter, uint32_t entry, const Hit* earlier, std::vector<Hit>& hits) const;
     // Brings the rows from what `from` shows (null: unknown) to what `to` shows.
     void Show(const State* from, const State& to, int length);
-    void MarkShown(const Hit& hit, int length) const;
+    // Marks a row its filter keeps, and shows it unless it showed already.
+    void MarkShown(const Hit& hit, int length, bool shownBefore) const;
     void Hide(uint32_t entry) const;
 
     std::vector<wchar_t> m_text;

@@ -3,6 +3,7 @@
 #include "VelItemIterator.h"
 
 #include <climits>
+#include <functional>
 
 using namespace gridkit;
 
@@ -399,4 +400,205 @@ TEST_F(GridInsertionLayoutTest, ALayoutAfterAnAddMeasuresOnlyTheNewRow)
     grid->SetLayoutDirty(true);
     Settle();
     EXPECT_EQ(measures, 101);
+}
+
+namespace {
+
+// Counts how often the layout asks whether it is hidden.
+class CountedItem : public MeasuredItem {
+public:
+    CountedItem(const std::wstring& text, int* measures, int* asked) : MeasuredItem(text, measures), m_asked(asked) {}
+    bool IsHidden() const override
+    {
+        ++*m_asked;
+        return MeasuredItem::IsHidden();
+    }
+
+private:
+    int* m_asked;
+};
+
+}  // namespace
+
+// The shown lists an owner hands the grid after it changed rows' visibility.
+class GridShownListsTest : public GridInsertionLayoutTest {
+protected:
+    // Five groups of rows: D, B, E (collapsed), A, C (its header hidden).
+    void Build(int rowsEach)
+    {
+        grid->SetGroupSortMode(VelGridView::kSortAscending);
+        for (const wchar_t* name : {L"D", L"B", L"E", L"A", L"C"}) {
+            VelGroupItem* group = Group(name);
+            group->SetSortMode(VelGroupItem::kAscending);
+            grid->AddGroup(group);
+            for (int i = 0; i < rowsEach; ++i) {
+                VelItem* row = new CountedItem(std::wstring(name) + std::to_wstring(100 + i * 7), &measures, &asked);
+                rows.push_back(row);
+                grid->AddItemToGroup(row, group);
+            }
+        }
+        grid->GetGroups()[2]->SetCollapsed(true);
+        grid->FindGroup(L"C")->SetVisible(false);
+        grid->SetLayoutDirty(true);
+        Settle();
+    }
+    // Each group's children that show, as the owner would hand them over.
+    void HandOverShown()
+    {
+        std::vector<VelGridView::ShownChildren> shown;
+        for (const VelGridView::GroupPtr& group : grid->GetGroups()) {
+            VelGridView::ShownChildren lists{group.get(), std::vector<uint32_t>()};
+            for (size_t p = 0; p < group->GetChildCount(); ++p)
+                if (!group->GetChildren()[p]->IsHidden())
+                    lists.positions.push_back(uint32_t(p));
+            shown.push_back(lists);
+        }
+        grid->SetShownChildren(shown);
+    }
+    // Step `step` of a fixed walk: which rows show.
+    void ShowStep(int step)
+    {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const unsigned mix = unsigned(i) * 2654435761u + unsigned(step) * 40503u;
+            // A narrowing run of steps, then everything again, then a few at random.
+            const bool show = step == 0 || step == 4 ? true
+                              : step < 4             ? (mix >> 7) % unsigned(step + 1) == 0
+                                                     : (mix >> 9) % 3 == 0;
+            rows[i]->SetVisible(show);
+        }
+    }
+
+    std::vector<VelItem*> rows;
+    int asked = 0;
+};
+
+TEST_F(GridShownListsTest, ALayoutFromShownListsEqualsAWholeLayout)
+{
+    struct Look {
+        int separatorStyle;
+        bool groupSeparators;
+        int rowHeight;  // -1: each row measured
+    };
+    const Look looks[] = {{0, false, 20}, {1, false, -1}, {1, true, -1}, {3, true, 20}};
+    const int kSteps = 7;
+    for (const Look& look : looks) {
+        SCOPED_TRACE("separators " + std::to_string(look.separatorStyle) + (look.groupSeparators ? " with" : "") +
+                     ", row height " + std::to_string(look.rowHeight));
+        grid->RemoveAllItems();
+        grid->RemoveAllGroups();
+        rows.clear();
+        grid->SetSeparatorStyle(look.separatorStyle);
+        grid->SetGroupSeparators(look.groupSeparators);
+        grid->SetRowHeight(look.rowHeight);
+        Build(9);
+        std::vector<std::wstring> fromLists;
+        for (int step = 0; step < kSteps; ++step) {
+            ShowStep(step);
+            HandOverShown();
+            fromLists.push_back(Shape());
+        }
+        // Each step again, once from the lists (rows seen before are not measured again), once whole.
+        measures = 0;
+        for (int step = 0; step < kSteps; ++step) {
+            ShowStep(step);
+            HandOverShown();
+            EXPECT_EQ(Shape(), fromLists[size_t(step)]) << "step " << step << " again";
+        }
+        EXPECT_EQ(measures, 0) << "heights kept from the first round";
+        for (int step = 0; step < kSteps; ++step) {
+            ShowStep(step);
+            grid->SetLayoutDirty(true);
+            EXPECT_EQ(Shape(), fromLists[size_t(step)]) << "step " << step;
+        }
+    }
+}
+
+TEST_F(GridShownListsTest, ALayoutFromShownListsReachesOnlyRowsNotMeasuredBefore)
+{
+    grid->SetRowHeight(-1);
+    Build(40);
+    // A whole layout with every tenth row shown measures those.
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i]->SetVisible(i % 10 == 3);
+    grid->SetLayoutDirty(true);
+    Settle();
+    HandOverShown();
+    asked = 0;
+    measures = 0;
+    const std::wstring shape = Shape();
+    EXPECT_EQ(asked, 0) << "every shown row was measured by the whole layout";
+    EXPECT_EQ(measures, 0);
+
+    // Rows shown for the first time are reached, once each; no hidden row is.
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i]->SetVisible(i % 10 == 3 || i % 10 == 5);
+    HandOverShown();
+    asked = 0;
+    const std::wstring more = Shape();
+    // Rows come 40 a group in the order D, B, E, A, C; E is collapsed.
+    int firstTime = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (i % 10 == 5 && i / 40 != 2)
+            ++firstTime;
+    EXPECT_EQ(asked, firstTime);
+    EXPECT_EQ(measures, firstTime);
+    grid->SetLayoutDirty(true);
+    EXPECT_EQ(Shape(), more);
+    EXPECT_NE(more, shape);
+}
+
+TEST_F(GridShownListsTest, ANewSizeKeepsTheShownListsAndTheHeightsMeasured)
+{
+    Build(12);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i]->SetVisible(i % 3 != 0);
+    HandOverShown();
+    const std::wstring before = Shape();
+    ::SetWindowPos(grid->GetHandle(), nullptr, 0, 0, kWidth, kHeight / 2, SWP_NOMOVE | SWP_NOZORDER);
+    measures = 0;
+    asked = 0;
+    EXPECT_EQ(Shape(), before);
+    EXPECT_NE(grid->GetShownChildren(0, grid->GetGroups()[0].get()), nullptr);
+    EXPECT_EQ(measures, 0);
+    EXPECT_EQ(asked, 0);
+    grid->SetLayoutDirty(true);
+    EXPECT_EQ(Shape(), before);
+}
+
+TEST_F(GridShownListsTest, ShownListsGoWithAnyOtherChangeToTheRows)
+{
+    Build(6);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i]->SetVisible(i % 2 == 0);
+    HandOverShown();
+    const std::wstring before = Shape();
+    VelGroupItem* d = grid->FindGroup(L"D");
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(grid->GetShownChildren(0, grid->GetGroups()[0].get()), nullptr);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a row added", [&] { grid->AddItemToGroup(new CountedItem(L"D101", &measures, &asked), d); }},
+        {"a row shown and the layout marked dirty",
+         [&] {
+             d->GetChildren().back()->SetVisible(true);
+             grid->SetLayoutDirty(true);
+         }},
+        {"a row removed", [&] { grid->RemoveItem(d->GetChildren().front().get()); }},
+        {"a group added", [&] { grid->AddGroup(Group(L"AA")); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        HandOverShown();
+        Settle();
+        change.apply();
+        EXPECT_EQ(grid->GetShownChildren(0, grid->GetGroups()[0].get()), nullptr);
+        const std::wstring after = Shape();
+        grid->SetLayoutDirty(true);
+        EXPECT_EQ(after, Shape());
+    }
+    EXPECT_NE(Shape(), before);
 }

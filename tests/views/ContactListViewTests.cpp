@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "VelContactListView.h"
 #include "VelContactListViewItem.h"
 #include "VelControlCore.h"
+#include "VelKeypad.h"
+#include "VelKeypadButton.h"
 #include "VelKlTheme.h"
 #include "VelLocalizedStrings.h"
 #include "VelMessageSource.h"
@@ -256,6 +259,159 @@ TEST_F(ContactListViewTest, TheFilterMarksWhereTheKeysMatched)
         if (c.kind != VelContactListViewItem::kMatchNone) {
             EXPECT_EQ(row->GetMatchStart(), c.start);
             EXPECT_EQ(row->GetMatchLength(), c.length);
+        }
+    }
+}
+
+// Keys typed, taken back and cleared on the keypad, rows added, changed and
+// removed and the grouping switched between them: after each step every row
+// shows, and carries the marks, that a fresh filter of the keys typed gives
+// it, each group shows while it has a row to show, and the rows laid out are
+// the shown rows of the shown groups.
+TEST_F(ContactListViewTest, EachKeypadStepShowsAndMarksWhatAFreshFilterWould)
+{
+    const std::vector<Person> people = {
+        {L"anna", L"555 0101", L"beta", L"Work, Golf"},
+        {L"Bob", L"555 2620", L"Alpha", L""},
+        {L"carl", L"0303", L"", L"Golf"},
+        {L"Andersson, Ann", L"+44 20 7946 0321", L"beta", L"Work"},
+        {L"Anders", L"", L"", L""},
+        {L"", L"2662", L"", L""},
+        {L"Zoë Ålund", L"9963", L"Gamma", L"Golf"},
+        {L"Émile Cöté", L"3645 2", L"", L""},
+        {L"Maria", L"0172 2620", L"Alpha", L"Work"},
+        {L"Mario", L"0172 2626", L"", L""},
+        {L"Bobby Banner", L"226 2266", L"Delta", L"Work, Golf"},
+        {L"cocoa", L"2626", L"", L""},
+        {L"Aaron Abba", L"22 22", L"", L""},
+        {L"Ben", L"2366", L"Alpha", L""},
+        {L"ann-marie", L"266", L"", L"Golf"},
+    };
+    Add(people);
+    ShowContacts();
+    VelKeypad* keypad = view->GetKeypad();
+    ASSERT_NE(keypad, nullptr);
+    std::vector<std::wstring> typed;
+    VelContactListViewItem* changed = nullptr;
+
+    auto press = [&](int position) {
+        VelKeypadButtonEventArgs args(keypad->GetKey(position));
+        view->OnKeypadButton(keypad, &args);
+    };
+    // The keypad's positions: 1 2 3 backspace, 4 5 6 0, 7 8 9.
+    auto type = [&](wchar_t digit) {
+        static const wchar_t order[] = L"123-4560789";
+        const int position = int(std::wcschr(order, digit) - order);
+        typed.push_back(keypad->GetKey(position)->GetMultiTapChars());
+        press(position);
+    };
+    auto check = [&](const std::string& when) {
+        Settle();
+        SCOPED_TRACE(when);
+        VelListView::Lock lock(List());
+        const std::vector<VelItem*> rows = List()->GetItems();
+        for (VelItem* item : rows) {
+            VelContactListViewItem* row = static_cast<VelContactListViewItem*>(item);
+            const bool shown = row->IsVisible();
+            const int kind = row->GetMatchKind(), start = row->GetMatchStart(), length = row->GetMatchLength();
+            const bool fresh = VelContactItemFilter(typed)(row);
+            EXPECT_EQ(shown, fresh) << NameOf(row);
+            if (shown && fresh) {
+                EXPECT_EQ(kind, row->GetMatchKind()) << NameOf(row);
+                EXPECT_EQ(start, row->GetMatchStart()) << NameOf(row);
+                EXPECT_EQ(length, row->GetMatchLength()) << NameOf(row);
+            }
+            row->SetMatch(kind, start, length);
+        }
+        std::vector<std::wstring> expected;
+        for (const VelGridView::GroupPtr& group : List()->GetGroups()) {
+            bool any = false;
+            for (const VelGroupItem::ItemPtr& child : group->GetChildren())
+                any = any || child->IsVisible();
+            EXPECT_EQ(group->IsVisible(), any) << group->GetText();
+            if (group->IsVisible())
+                expected.push_back(L"[" + group->GetText() + L"]");
+            for (const VelGroupItem::ItemPtr& child : group->GetChildren())
+                if (child->IsVisible())
+                    expected.push_back(NameOf(child.get()));
+        }
+        const RowText text = [](const VelItem* item) {
+            const VelGroupItem* group = dynamic_cast<const VelGroupItem*>(item);
+            return group ? L"[" + group->GetText() + L"]" : NameOf(item);
+        };
+        std::vector<std::wstring> laidOut;
+        for (const std::vector<std::wstring>& cells : ReadLayout(*List(), text, EmptyCells::kSkip, 1))
+            laidOut.push_back(cells.empty() ? L"-" : cells[0]);
+        EXPECT_EQ(Joined(laidOut, L" "), Joined(expected, L" "));
+    };
+
+    struct Step {
+        const char* ops;  // digits typed, b backspace, c clear, g next grouping, a add, u change, r remove
+        const char* what;
+    };
+    const Step steps[] = {
+        {"2", "one key"},
+        {"26", "a key more"},
+        {"262", "and another"},
+        {"b", "back one"},
+        {"bb", "back to nothing typed"},
+        {"2662b", "again, and back"},
+        {"c", "cleared"},
+        {"22b6", "a key after a backspace"},
+        {"a", "a contact added while keys are typed"},
+        {"2", "a key after the add"},
+        {"u", "a shown contact changed"},
+        {"bb", "back after the change"},
+        {"g", "by company"},
+        {"62", "keys by company"},
+        {"g", "by category, a row in two groups"},
+        {"6b6", "keys by category"},
+        {"r", "a row removed"},
+        {"b", "back after the removal"},
+        {"c", "cleared by category"},
+        {"g", "by name again"},
+        {"9", "a key no name holds"},
+        {"c", "cleared at the end"},
+    };
+    int added = 0;
+    for (const Step& step : steps) {
+        for (const char* op = step.ops; *op; ++op) {
+            switch (*op) {
+            case 'b':
+                if (!typed.empty())
+                    typed.pop_back();
+                press(VelKeypad::kBackspaceKeyId);
+                break;
+            case 'c':
+                typed.clear();
+                view->ClearKeypadSearch(keypad, nullptr);
+                break;
+            case 'g':
+                contacts->SelectNextTabState();
+                break;
+            case 'a': {
+                const std::wstring name = L"Bianca " + std::to_wstring(++added);
+                const DWORD id = store.Add({name.c_str(), L"2626", L"Alpha", L"Golf"});
+                changed = store.RowOf(id);
+                List()->AddItem(changed);
+                break;
+            }
+            case 'u':
+                ASSERT_NE(changed, nullptr);
+                changed->SetMatch(VelContactListViewItem::kMatchNone, 0, 0);
+                List()->RefreshItem(changed);
+                break;
+            case 'r': {
+                std::vector<VelItem*> rows = List()->GetItems();
+                ASSERT_GT(rows.size(), 3u);
+                List()->RemoveItem(rows[2]);
+                break;
+            }
+            default:
+                type(wchar_t(*op));
+                break;
+            }
+            check(std::string(step.what) + " (" + *op + ")");
         }
     }
 }

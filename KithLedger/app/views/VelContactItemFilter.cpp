@@ -17,18 +17,31 @@ const unsigned kTableChars = 0x250;
 // Keys past this many are looked up in their text.
 const size_t kMaskedKeys = 64;
 
+// The upper case of every character below kTableChars, made once for every filter.
+struct UpperTable {
+    wchar_t upper[kTableChars];
+    UpperTable()
+    {
+        for (unsigned c = 0; c < kTableChars; ++c)
+            upper[c] = static_cast<wchar_t>(towupper(static_cast<wint_t>(c)));
+    }
+};
+
+const UpperTable& Uppers()
+{
+    static const UpperTable table;
+    return table;
+}
+
 }  // namespace
 
 struct VelContactItemFilter::Keys {
     std::vector<std::wstring> typed;
-    wchar_t upper[kTableChars];
     uint64_t tableMask[kTableChars];                   // bit k: typed[k] holds the character
     std::vector<std::pair<wchar_t, uint64_t>> others;  // the same for the rest, sorted
 
-    explicit Keys(std::vector<std::wstring> keys) : typed(std::move(keys)), upper(), tableMask()
+    explicit Keys(std::vector<std::wstring> keys) : typed(std::move(keys)), tableMask()
     {
-        for (unsigned c = 0; c < kTableChars; ++c)
-            upper[c] = static_cast<wchar_t>(towupper(static_cast<wint_t>(c)));
         for (size_t k = 0; k < typed.size() && k < kMaskedKeys; ++k) {
             for (wchar_t c : typed[k]) {
                 if (unsigned(c) < kTableChars) {
@@ -45,11 +58,6 @@ struct VelContactItemFilter::Keys {
         }
     }
 
-    wchar_t Upper(wchar_t c) const
-    {
-        return unsigned(c) < kTableChars ? upper[unsigned(c)] : static_cast<wchar_t>(towupper(c));
-    }
-
     bool Holds(size_t key, wchar_t c) const
     {
         if (key >= kMaskedKeys)
@@ -62,28 +70,75 @@ struct VelContactItemFilter::Keys {
                                    });
         return at != others.end() && at->first == c && ((at->second >> key) & 1);
     }
+
+    // The keys that hold the character, bit k for typed[k].
+    uint64_t MaskOf(wchar_t c) const
+    {
+        if (unsigned(c) < kTableChars)
+            return tableMask[unsigned(c)];
+        auto at = std::lower_bound(others.begin(), others.end(), std::make_pair(c, uint64_t(0)),
+                                   [](const std::pair<wchar_t, uint64_t>& a, const std::pair<wchar_t, uint64_t>& b) {
+                                       return a.first < b.first;
+                                   });
+        return at != others.end() && at->first == c ? at->second : 0;
+    }
+
+    // The first start of a run of the keys in the text, each character
+    // turned by `upper` first.
+    template <typename Upper>
+    bool Find(const wchar_t* text, size_t length, Upper upper, size_t* position) const
+    {
+        const size_t count = typed.size();
+        if (count == 0 || length < count)
+            return false;
+        if (count <= kMaskedKeys) {
+            // Every run that could still match, one bit a length, moved on
+            // one character at a time: the first run to reach all the keys
+            // ends the first match, and so starts it.
+            const uint64_t whole = uint64_t(1) << (count - 1);
+            uint64_t runs = 0;
+            for (size_t i = 0; i < length; ++i) {
+                runs = ((runs << 1) | 1) & MaskOf(upper(text[i]));
+                if (runs & whole) {
+                    *position = i + 1 - count;
+                    return true;
+                }
+            }
+            return false;
+        }
+        for (size_t start = 0; start + count <= length; ++start) {
+            size_t k = 0;
+            while (k < count && Holds(k, upper(text[start + k])))
+                ++k;
+            if (k == count) {
+                *position = start;
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 VelContactItemFilter::VelContactItemFilter(std::vector<std::wstring> typedKeys) : m_keys(new Keys(std::move(typedKeys)))
 {
 }
 
+wchar_t VelContactItemFilter::Upper(wchar_t c)
+{
+    return unsigned(c) < kTableChars ? Uppers().upper[unsigned(c)] : static_cast<wchar_t>(towupper(c));
+}
+
+const std::vector<std::wstring>& VelContactItemFilter::GetKeys() const { return m_keys->typed; }
+
 bool VelContactItemFilter::Find(const std::wstring& text, size_t* position) const
 {
-    const Keys& keys = *m_keys;
-    const size_t count = keys.typed.size();
-    if (count == 0 || text.size() < count)
-        return false;
-    for (size_t start = 0; start + count <= text.size(); ++start) {
-        size_t k = 0;
-        while (k < count && keys.Holds(k, keys.Upper(text[start + k])))
-            ++k;
-        if (k == count) {
-            *position = start;
-            return true;
-        }
-    }
-    return false;
+    return m_keys->Find(text.data(), text.size(), &VelContactItemFilter::Upper, position);
+}
+
+bool VelContactItemFilter::FindUpper(const wchar_t* text, size_t length, size_t* position) const
+{
+    return m_keys->Find(
+        text, length, [](wchar_t c) { return c; }, position);
 }
 
 bool VelContactItemFilter::operator()(const VelItem* item) const
@@ -111,4 +166,281 @@ bool VelContactItemFilter::operator()(const VelItem* item) const
     }
     row->SetMatch(VelContactListViewItem::kMatchNone, 0, 0);
     return false;
+}
+
+// ---------------------------------------------------------------- the search over a list's rows
+
+namespace {
+
+// Rows lie wherever the heap put them: asking for the ones a few steps ahead
+// lets their reads overlap instead of waiting for each in turn.
+const size_t kAheadRows = 12;
+
+inline void Prefetch(const void* row)
+{
+    // A row spans more than one line; its state and its marks lie past the first.
+    __builtin_prefetch(row);
+    __builtin_prefetch(static_cast<const char*>(row) + 64);
+}
+
+}  // namespace
+
+VelContactSearch::VelContactSearch() : m_known(false), m_usable(false) {}
+
+VelContactSearch::~VelContactSearch() = default;
+
+void VelContactSearch::Rebuild(const VelGridView::Groups& groups)
+{
+    // The buffers keep their room from the last time: a rebuild of as many
+    // rows takes no new memory.
+    m_text.clear();
+    m_entries.clear();
+    m_ranges.clear();
+    m_states.clear();
+    m_known = false;
+    m_usable = true;
+    std::vector<VelItem*> rows;
+    for (const VelGridView::GroupPtr& group : groups) {
+        m_ranges.push_back(Range{group.get(), uint32_t(rows.size()), 0});
+        for (const VelGroupItem::ItemPtr& child : group->GetChildren())
+            rows.push_back(child.get());
+        m_ranges.back().end = uint32_t(rows.size());
+    }
+    if (rows.size() >= 0xFFFFFFFFu) {
+        m_usable = false;
+        return;
+    }
+    m_entries.reserve(rows.size());
+    m_text.reserve(std::max(m_text.capacity(), rows.size() * 24));
+    auto append = [this](const std::wstring& text, uint32_t& at, uint16_t& length) {
+        // A longer text does not fit an entry: the list then filters row by row.
+        if (text.size() > 0xFFFF || m_text.size() + text.size() >= 0xFFFFFFFFu)
+            return false;
+        at = uint32_t(m_text.size());
+        length = uint16_t(text.size());
+        m_text.resize(m_text.size() + text.size());
+        wchar_t* out = m_text.data() + at;
+        for (wchar_t c : text)
+            *out++ = VelContactItemFilter::Upper(c);
+        return true;
+    };
+    // Each row leads to its contact and the contact to its two texts, all
+    // apart on the heap: the row is asked for well ahead, its contact once
+    // the row has come, and the texts once the contact has.
+    const size_t count = rows.size();
+    std::vector<const VelContactListViewItem*> contactRows(count, nullptr);
+    std::vector<const VelContactItem*> contacts(count, nullptr);
+    auto findRow = [&](size_t i) {
+        contactRows[i] = dynamic_cast<const VelContactListViewItem*>(rows[i]);
+        if (contactRows[i])
+            Prefetch(contactRows[i]->GetContact());
+    };
+    auto findContact = [&](size_t i) {
+        const VelContactItem* contact = contactRows[i] ? contactRows[i]->GetContact() : nullptr;
+        contacts[i] = contact;
+        if (contact) {
+            __builtin_prefetch(contact->GetDisplayNameText().data());
+            __builtin_prefetch(contact->GetPrimaryNumberText().data());
+        }
+    };
+    for (size_t i = 0; i < count && i < 2 * kAheadRows; ++i)
+        findRow(i);
+    for (size_t i = 0; i < count && i < kAheadRows; ++i)
+        findContact(i);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 3 * kAheadRows < count)
+            Prefetch(rows[i + 3 * kAheadRows]);
+        if (i + 2 * kAheadRows < count)
+            findRow(i + 2 * kAheadRows);
+        if (i + kAheadRows < count)
+            findContact(i + kAheadRows);
+        VelItem* row = rows[i];
+        if (!row->IsCellItem()) {
+            // The grid lays such rows out in ways of their own: the list filters row by row.
+            m_usable = false;
+            return;
+        }
+        Entry entry = {row, 0, 0, 0, 0, false};
+        if (const VelContactItem* contact = contacts[i]) {
+            entry.contact = true;
+            if (!append(contact->GetDisplayNameText(), entry.name, entry.nameLength) ||
+                !append(contact->GetPrimaryNumberText(), entry.number, entry.numberLength)) {
+                m_usable = false;
+                return;
+            }
+        }
+        m_entries.push_back(entry);
+    }
+    m_states.push_back(State{std::vector<std::wstring>(), true, std::vector<Hit>()});
+}
+
+void VelContactSearch::Judge(const VelContactItemFilter& filter, uint32_t index, const Hit* earlier,
+                             std::vector<Hit>& hits) const
+{
+    const Entry& entry = m_entries[index];
+    if (!entry.contact)
+        return;
+    // A run of more keys also holds a run of the fewer typed before: it starts
+    // no sooner than their first, and in the name only when theirs did.
+    size_t from = 0;
+    size_t at = 0;
+    if (!earlier || earlier->kind == VelContactListViewItem::kMatchName) {
+        from = earlier ? size_t(earlier->start) : 0;
+        if (filter.FindUpper(m_text.data() + entry.name + from, entry.nameLength - from, &at)) {
+            hits.push_back(Hit{index, int32_t(from + at), VelContactListViewItem::kMatchName});
+            return;
+        }
+        from = 0;
+    } else {
+        from = size_t(earlier->start);
+    }
+    if (filter.FindUpper(m_text.data() + entry.number + from, entry.numberLength - from, &at))
+        hits.push_back(Hit{index, int32_t(from + at), VelContactListViewItem::kMatchNumber});
+}
+
+void VelContactSearch::MarkShown(const Hit& hit, int length, bool shownBefore) const
+{
+    VelItem* row = m_entries[hit.entry].row;
+    // Only contact rows are ever hits.
+    static_cast<VelContactListViewItem*>(row)->SetMatch(hit.kind, hit.start, length);
+    if (!shownBefore)
+        row->SetVisible(true);
+}
+
+void VelContactSearch::Hide(uint32_t index) const
+{
+    const Entry& entry = m_entries[index];
+    if (entry.contact)
+        static_cast<VelContactListViewItem*>(entry.row)->SetMatch(VelContactListViewItem::kMatchNone, 0, 0);
+    entry.row->SetVisible(false);
+}
+
+void VelContactSearch::Show(const State* from, const State& to, int length)
+{
+    const uint32_t count = uint32_t(m_entries.size());
+    // Rows that show carry their marks; rows hidden carry none, so a clear
+    // only touches the rows shown before and the rows hidden before.
+    auto unmark = [this](uint32_t index) {
+        const Entry& entry = m_entries[index];
+        if (entry.contact)
+            static_cast<VelContactListViewItem*>(entry.row)->SetMatch(VelContactListViewItem::kMatchNone, 0, 0);
+        entry.row->SetVisible(true);
+    };
+    if (to.all) {
+        if (from && from->all)
+            return;
+        std::vector<Hit>::const_iterator shown = from ? from->hits.begin() : std::vector<Hit>::const_iterator();
+        for (uint32_t e = 0; e < count; ++e) {
+            if (e + kAheadRows < count)
+                Prefetch(m_entries[e + kAheadRows].row);
+            if (from && shown != from->hits.end() && shown->entry == e) {
+                ++shown;
+                static_cast<VelContactListViewItem*>(m_entries[e].row)
+                    ->SetMatch(VelContactListViewItem::kMatchNone, 0, 0);
+            } else if (from) {
+                m_entries[e].row->SetVisible(true);
+            } else {
+                unmark(e);
+            }
+        }
+        return;
+    }
+    std::vector<Hit>::const_iterator hit = to.hits.begin();
+    if (!from || from->all) {
+        // Every row showed (or nobody knows): each is either kept or hidden.
+        for (uint32_t e = 0; e < count; ++e) {
+            if (e + kAheadRows < count)
+                Prefetch(m_entries[e + kAheadRows].row);
+            if (hit != to.hits.end() && hit->entry == e)
+                MarkShown(*hit++, length, from != nullptr);
+            else if (from)
+                m_entries[e].row->SetVisible(false);
+            else
+                Hide(e);
+        }
+        return;
+    }
+    // Both are lists of rows: walk them side by side.
+    std::vector<Hit>::const_iterator before = from->hits.begin();
+    while (hit != to.hits.end() || before != from->hits.end()) {
+        if (size_t(to.hits.end() - hit) > kAheadRows)
+            Prefetch(m_entries[hit[kAheadRows].entry].row);
+        if (size_t(from->hits.end() - before) > kAheadRows)
+            Prefetch(m_entries[before[kAheadRows].entry].row);
+        if (before == from->hits.end() || (hit != to.hits.end() && hit->entry < before->entry)) {
+            MarkShown(*hit++, length, false);
+        } else if (hit == to.hits.end() || before->entry < hit->entry) {
+            Hide(before->entry);
+            ++before;
+        } else {
+            MarkShown(*hit++, length, true);
+            ++before;
+        }
+    }
+}
+
+void VelContactSearch::Apply(const VelContactItemFilter& filter, std::vector<VelGridView::ShownChildren>& shown)
+{
+    const std::vector<std::wstring>& keys = filter.GetKeys();
+    auto extends = [&keys](const State& state) {
+        return state.keys.size() <= keys.size() && std::equal(state.keys.begin(), state.keys.end(), keys.begin());
+    };
+    size_t keep = m_states.size();
+    while (keep > 1 && !extends(m_states[keep - 1]))
+        --keep;
+    // What the rows show now: kept aside when its state goes (a backspace or a clear).
+    State popped{std::vector<std::wstring>(), false, std::vector<Hit>()};
+    size_t fromIndex = m_states.size() - 1;
+    bool fromPopped = false;
+    if (m_known && keep < m_states.size()) {
+        popped = std::move(m_states.back());
+        fromPopped = true;
+    }
+    m_states.resize(keep);
+    if (m_states.back().keys.size() != keys.size()) {
+        // More keys than the last filter kept: only the rows it kept can match.
+        const State& base = m_states.back();
+        State next{keys, false, std::vector<Hit>()};
+        if (base.all) {
+            next.hits.reserve(m_entries.size() / 4);
+            for (uint32_t e = 0; e < uint32_t(m_entries.size()); ++e)
+                Judge(filter, e, nullptr, next.hits);
+        } else {
+            next.hits.reserve(base.hits.size());
+            // The rows kept lie apart in the buffers: each entry is asked for
+            // well ahead, and its texts once the entry has come.
+            const std::vector<Hit>& kept = base.hits;
+            for (size_t i = 0; i < kept.size(); ++i) {
+                if (i + 2 * kAheadRows < kept.size())
+                    __builtin_prefetch(&m_entries[kept[i + 2 * kAheadRows].entry]);
+                if (i + kAheadRows < kept.size()) {
+                    const Entry& ahead = m_entries[kept[i + kAheadRows].entry];
+                    __builtin_prefetch(m_text.data() + ahead.name);
+                    __builtin_prefetch(m_text.data() + ahead.number);
+                }
+                Judge(filter, kept[i].entry, &kept[i], next.hits);
+            }
+        }
+        m_states.push_back(std::move(next));
+    }
+    const State* from = !m_known ? nullptr : fromPopped ? &popped : &m_states[fromIndex];
+    const State& to = m_states.back();
+    Show(from, to, int(keys.size()));
+    m_known = true;
+
+    shown.clear();
+    shown.reserve(m_ranges.size());
+    std::vector<Hit>::const_iterator hit = to.hits.begin();
+    for (const Range& range : m_ranges) {
+        VelGridView::ShownChildren group{range.group, std::vector<uint32_t>()};
+        if (to.all) {
+            group.positions.resize(range.end - range.begin);
+            for (uint32_t p = 0; p < range.end - range.begin; ++p)
+                group.positions[p] = p;
+        } else {
+            for (; hit != to.hits.end() && hit->entry < range.end; ++hit)
+                group.positions.push_back(hit->entry - range.begin);
+        }
+        shown.push_back(std::move(group));
+    }
 }

@@ -1,7 +1,10 @@
 #pragma once
+#include "VelGridView.h"
+
 #include <boost/shared_ptr.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,13 +21,87 @@ public:
 
     bool operator()(const VelItem* row) const;
 
+    const std::vector<std::wstring>& GetKeys() const;
+    // The character as the filter compares it: in upper case, as the text search has it.
+    static wchar_t Upper(wchar_t c);
+
 private:
+    friend class VelContactSearch;
     struct Keys;
 
     // The first position of the run in the text compared in upper case, as the
     // text search does; false when there is none.
     bool Find(const std::wstring& text, size_t* position) const;
+    // The same over text already turned by Upper.
+    bool FindUpper(const wchar_t* text, size_t length, size_t* position) const;
 
     // Shared by the copies the list makes of the filter.
     boost::shared_ptr<const Keys> m_keys;
+};
+
+// What the contacts filter keeps of a list's rows between keys: each row's
+// name and primary number in upper case side by side in one buffer, in the
+// order the groups show them, and the rows each earlier filter of the typed
+// keys kept, with their marks. A key more asks only the rows shown now, a
+// backspace goes back to what an earlier filter kept, and a clear shows every
+// row. Only rows whose visibility or marks change are touched. The list owns
+// it and drops it when its rows or groups change.
+class VelContactSearch {
+public:
+    VelContactSearch();
+    ~VelContactSearch();
+    VelContactSearch(const VelContactSearch&) = delete;
+    VelContactSearch& operator=(const VelContactSearch&) = delete;
+
+    // Reads the rows of the groups afresh, in their order; the rows'
+    // visibility counts as unknown until the next Apply.
+    void Rebuild(const VelGridView::Groups& groups);
+    // False when the rows read are not all cell rows: the list then filters row by row.
+    bool IsUsable() const { return m_usable; }
+    // Shows and hides the rows and sets their marks as the filter would row by
+    // row; `shown` receives, group by group in the groups' order, the
+    // positions of the children that show.
+    void Apply(const VelContactItemFilter& filter, std::vector<VelGridView::ShownChildren>& shown);
+
+private:
+    struct Entry {
+        VelItem* row;
+        uint32_t name;  // offsets in m_text
+        uint32_t number;
+        uint16_t nameLength;
+        uint16_t numberLength;
+        bool contact;
+    };
+    struct Hit {
+        uint32_t entry;
+        int32_t start;
+        int32_t kind;
+    };
+    struct Range {
+        VelGroupItem* group;
+        uint32_t begin;
+        uint32_t end;
+    };
+    // The rows one filter keeps; `all` for no keys, every row without marks.
+    struct State {
+        std::vector<std::wstring> keys;
+        bool all;
+        std::vector<Hit> hits;  // by entry
+    };
+
+    // Adds the row's hit, if any; `earlier` is its hit under the keys typed before, when it had one.
+    void Judge(const VelContactItemFilter& filter, uint32_t entry, const Hit* earlier, std::vector<Hit>& hits) const;
+    // Brings the rows from what `from` shows (null: unknown) to what `to` shows.
+    void Show(const State* from, const State& to, int length);
+    // Marks a row its filter keeps, and shows it unless it showed already.
+    void MarkShown(const Hit& hit, int length, bool shownBefore) const;
+    void Hide(uint32_t entry) const;
+
+    std::vector<wchar_t> m_text;
+    std::vector<Entry> m_entries;
+    std::vector<Range> m_ranges;
+    // Each a filter of more keys than the one before; the last is what the rows show.
+    std::vector<State> m_states;
+    bool m_known;
+    bool m_usable;
 };

@@ -1,5 +1,6 @@
 #include "VelListView.h"
 
+#include "VelContactItemFilter.h"
 #include "VelKlTheme.h"
 #include "VelProgressWindowLess.h"
 #include "VelTimer.h"
@@ -16,7 +17,7 @@ const int kProgressRange = 100;
 }  // namespace
 
 VelListView::VelListView(VelObject* owner, const std::string& name)
-    : VelGridView(owner, name), m_progress(nullptr), m_pendingRegroup(0), m_pendingRefilter(0),
+    : VelGridView(owner, name), m_progress(nullptr), m_searchGeneration(0), m_pendingRegroup(0), m_pendingRefilter(0),
       m_groupsFollowChildren(0), m_highlightEnabled(0), m_grouping(nullptr), m_highlighted(nullptr),
       m_highlightTimer(nullptr), m_pressCandidate(nullptr), m_loadingDepth(0), m_lastPaintedPosition(0)
 {
@@ -344,6 +345,7 @@ void VelListView::RemoveAllItems()
     Lock lock(this);
     m_items.clear();
     m_held.Clear();
+    m_search.reset();
     m_highlighted = nullptr;
     m_pressCandidate = nullptr;
     VelGridView::RemoveAllItems();
@@ -412,11 +414,37 @@ bool VelListView::IsBusy()
     return m_loadingDepth > 0;
 }
 
+bool VelListView::FilterContacts(const VelContactItemFilter& filter)
+{
+    // Rows appended while loading take their places before the copy is read.
+    PutGroupsInOrder();
+    if (!m_search || m_searchGeneration != GetRowsGeneration()) {
+        if (!m_search)
+            m_search.reset(new VelContactSearch);
+        m_search->Rebuild(GetGroups());
+        m_searchGeneration = GetRowsGeneration();
+    }
+    if (!m_search->IsUsable())
+        return false;
+    std::vector<ShownChildren> shown;
+    m_search->Apply(filter, shown);
+    // The copy knows which rows each group shows: no group is walked.
+    if (m_groupsFollowChildren && m_loadingDepth == 0)
+        for (const ShownChildren& group : shown)
+            group.group->SetVisible(!group.positions.empty());
+    SetShownChildren(std::move(shown));
+    return true;
+}
+
 void VelListView::ApplyPending()
 {
     Lock lock(this);
     const bool refilter = m_pendingRefilter != 0;
     const bool regroup = m_pendingRegroup != 0;
+    if (refilter && !regroup)
+        if (const VelContactItemFilter* contacts = m_filter.target<VelContactItemFilter>())
+            if (FilterContacts(*contacts))
+                return;
     if (refilter || regroup) {
         std::vector<VelGroupItem*> groups;
         for (VelItem* item : m_items) {

@@ -5,12 +5,15 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+class VelContactItemFilter;
+class VelContactSearch;
 class VelListView;
 class VelProgressWindowLess;
 class VelTimer;
@@ -128,6 +131,9 @@ public:
 private:
     bool Holds(const VelItem* item) const { return m_held.Contains(item); }
     void Filter(VelItem* item);
+    // Every row through the keypad's filter at once; false when the rows
+    // are not all cell rows, and the caller filters row by row.
+    bool FilterContacts(const VelContactItemFilter& filter);
     // The groups the grouping files the item in, made when missing, into
     // `groups` (emptied first): a pass over every row reuses one vector.
     void GroupsFor(VelItem* item, std::vector<VelGroupItem*>& groups);
@@ -145,6 +151,9 @@ private:
     VelGridViewItemSet<const VelItem*> m_held;  // m_items, to look up
     std::unordered_map<std::wstring, VelGroupItem*> m_groupsByLabel;
     Predicate m_filter;
+    // The keypad filter's copy of the rows, for the grid's rows generation it was made at.
+    std::unique_ptr<VelContactSearch> m_search;
+    unsigned m_searchGeneration;
     BYTE m_pendingRegroup;
     BYTE m_pendingRefilter;
     BYTE m_groupsFollowChildren;

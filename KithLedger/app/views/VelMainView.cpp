@@ -208,7 +208,8 @@ void VelMainView::OnKeypadDockChanged(VelKeypad*, const VelKeypadDockChangeEvent
             return;
         list->SetHeight(remembered);
     }
-    list->SetLayoutDirty(true);
+    // The rows stay as they are: only the layout follows the new height.
+    list->SetLayoutDirtyForSize();
     list->InvalidateRect(VelRect());
 }
 

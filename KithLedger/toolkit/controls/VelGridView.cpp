@@ -56,8 +56,8 @@ VelGridView::VelGridView(VelObject* owner, const std::string& name)
       m_groupSortMode(kSortNone), m_defaultGroupName(kDefaultGroupName), m_groupLabels(0), m_labelTop(0),
       m_labelMode(kLabelAlways), m_lockDepth(0), m_hasDeferred(0), m_deferredArea{0, 0, 0, 0}, m_updateSuspended(0),
       m_labelTimer(nullptr), m_pressTimer(nullptr), m_labelShown(0), m_selectOnClick(0), m_repaintPending(0),
-      m_separatorWidth(1), m_groupSeparators(0), m_scrollbar(nullptr), m_mouseCaptured(0), m_holdHandled(0),
-      m_holdItem(nullptr)
+      m_separatorWidth(1), m_groupSeparators(0), m_scrollbar(nullptr), m_rowsGeneration(0), m_shownGeneration(0),
+      m_mouseCaptured(0), m_holdHandled(0), m_holdItem(nullptr)
 {
     AddGroup(MakeDefaultGroup(m_defaultGroupName));
 }
@@ -177,15 +177,54 @@ void VelGridView::SetLayoutDirty(bool dirty)
     m_layoutDirty = dirty ? 1 : 0;
     if (!dirty)
         return;
+    ++m_rowsGeneration;
+    m_shownChildren.clear();
     if (m_painter)
         m_painter->RequireFullLayout();
     m_pressedItem = nullptr;
     RepaintWhole();
 }
 
+void VelGridView::SetLayoutDirtyForSize()
+{
+    Lock lock(this);
+    m_layoutDirty = 1;
+    if (m_painter)
+        m_painter->RequireFullLayout();
+    m_pressedItem = nullptr;
+    RepaintWhole();
+}
+
+void VelGridView::SetShownChildren(std::vector<ShownChildren> shown)
+{
+    Lock lock(this);
+    m_shownChildren = std::move(shown);
+    m_shownGeneration = m_rowsGeneration;
+    m_layoutDirty = 1;
+    if (m_painter)
+        m_painter->RequireFullLayout();
+    m_pressedItem = nullptr;
+    RepaintWhole();
+}
+
+const VelGridView::ShownChildren* VelGridView::GetShownChildren(size_t index, const VelGroupItem* group) const
+{
+    if (m_shownGeneration != m_rowsGeneration || m_shownChildren.empty())
+        return nullptr;
+    // Both lists keep the groups' order, so the same index nearly always holds.
+    if (index < m_shownChildren.size() && m_shownChildren[index].group == group)
+        return &m_shownChildren[index];
+    for (const ShownChildren& shown : m_shownChildren)
+        if (shown.group == group)
+            return &shown;
+    return nullptr;
+}
+
 void VelGridView::NoteInserted(VelItem* item, VelGroupItem* group)
 {
     // As SetLayoutDirty, but the next layout only places the new row.
+    ++m_rowsGeneration;
+    m_shownChildren.clear();
     if (m_painter)
         m_painter->NoteInserted(item, group);
     m_layoutDirty = 1;
@@ -934,7 +973,7 @@ int VelGridView::OnSize(const VelSizeEventArgs* args)
     {
         Lock lock(this);
         // Cell widths, labels and the scroll range all follow the view's size.
-        SetLayoutDirty(true);
+        SetLayoutDirtyForSize();
         PlaceScrollbar(VelTheme::GetMetrics().GetScrollStripWidth());
         if (m_scrollbar)
             m_scrollbar->SetRange(GetContentHeight());

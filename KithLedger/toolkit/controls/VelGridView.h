@@ -7,6 +7,7 @@
 #include "VelScrollableControl.h"
 
 #include <boost/shared_ptr.hpp>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -93,6 +94,25 @@ public:
 
     // Forgets the pressed cell and repaints everything when set.
     void SetLayoutDirty(bool dirty);
+    // As SetLayoutDirty(true) for a new size of the view alone: the rows,
+    // their groups and which of them show stay as they were.
+    void SetLayoutDirtyForSize();
+    // The shown rows of one group, as positions among its children in their order.
+    struct ShownChildren {
+        VelGroupItem* group;
+        std::vector<uint32_t> positions;
+    };
+    // For an owner that has just shown and hidden rows and knows which of each
+    // group's children show now: the next layouts place those and ask no
+    // hidden row, until the groups or their rows change. Marks the layout
+    // dirty as SetLayoutDirty does.
+    void SetShownChildren(std::vector<ShownChildren> shown);
+    // Those of the group at `index` of GetGroups(), or null when they are
+    // not known or no longer hold.
+    const ShownChildren* GetShownChildren(size_t index, const VelGroupItem* group) const;
+    // Moves on with every change to the groups, their rows or the layout's
+    // settings; neither SetShownChildren nor a new size moves it.
+    unsigned GetRowsGeneration() const { return m_rowsGeneration; }
     bool IsLayoutDirty() const { return m_layoutDirty != 0; }
     // While suspended the mouse and key handlers do nothing and repaints wait
     // for EndUpdate.
@@ -260,6 +280,9 @@ private:
     int m_separatorWidth;
     BYTE m_groupSeparators;
     VelScrollbar* m_scrollbar;
+    unsigned m_rowsGeneration;
+    unsigned m_shownGeneration;
+    std::vector<ShownChildren> m_shownChildren;
     BYTE m_mouseCaptured;
     BYTE m_holdHandled;
     VelItem* m_holdItem;

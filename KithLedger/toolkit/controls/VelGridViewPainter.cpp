@@ -11,7 +11,8 @@
 
 VelGridViewPainter::VelGridViewPainter(VelGridView* grid, const RECT& rect)
     : m_grid(grid), m_cellWidth(0), m_lastPosition(0), m_fullRepaint(1), m_currentLabel(nullptr),
-      m_pendingScrollItem(nullptr), m_tallestRow(INT_MIN), m_needsFullLayout(true), m_params()
+      m_pendingScrollItem(nullptr), m_tallestRow(INT_MIN), m_needsFullLayout(true), m_params(),
+      m_childBasesGeneration(0), m_childBasesParams()
 {
     SetRect(rect);
 }
@@ -154,7 +155,23 @@ void VelGridViewPainter::BuildCells(VelCanvas* canvas)
         }
         return shown;
     };
-    for (const VelGridView::GroupPtr& group : m_grid->GetGroups()) {
+    const VelGridView::Groups& groups = m_grid->GetGroups();
+    // The grid's shown lists spare the walk over hidden rows; heights measured
+    // for them before are kept while the rows and the parameters are the same.
+    const bool shownLists = columns == 1 && !hideEmpty;
+    if (shownLists) {
+        const Params params = CurrentParams();
+        if (m_childBasesGeneration != m_grid->GetRowsGeneration() || !(m_childBasesParams == params)) {
+            m_childBases.clear();
+            m_childKinds.clear();
+            m_childBasesGeneration = m_grid->GetRowsGeneration();
+            m_childBasesParams = params;
+        }
+        m_childBases.resize(groups.size());
+        m_childKinds.resize(groups.size());
+    }
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const VelGridView::GroupPtr& group = groups[g];
         GroupShot shot;
         shot.group = group.get();
         shot.children = group->GetChildCount();
@@ -164,13 +181,67 @@ void VelGridViewPainter::BuildCells(VelCanvas* canvas)
         shot.collapsed = EndsRun(group.get());
         size_t shownChildren = 0;
         bool cellsOnly = true;
-        if (!shot.collapsed) {
-            for (const VelGroupItem::ItemPtr& child : group->GetChildren()) {
-                if (place(child.get()))
+        const VelGridView::ShownChildren* shown = shownLists ? m_grid->GetShownChildren(g, group.get()) : nullptr;
+        if (!shot.collapsed && shown) {
+            const std::vector<VelGroupItem::ItemPtr>& children = group->GetChildren();
+            std::vector<int>& bases = m_childBases[g];
+            std::vector<BYTE>& kinds = m_childKinds[g];
+            bases.resize(children.size(), -1);
+            kinds.resize(children.size(), BYTE(kCellRow));
+            const std::vector<uint32_t>& positions = shown->positions;
+            for (size_t i = 0; i < positions.size(); ++i) {
+                const uint32_t position = positions[i];
+                if (position >= children.size())
+                    break;
+                VelItem* child = children[position].get();
+                int& base = bases[position];
+                // A cell row measured before is placed as it was, without reaching the row.
+                if (base >= 0 && kinds[position] == kCellRow) {
+                    m_cells.push_back(child);
+                    m_rowKinds.push_back(BYTE(kCellRow));
+                    m_rowBases.push_back(base);
+                    ++shownChildren;
+                    continue;
+                }
+                if (!place(child))
+                    continue;
+                ++shownChildren;
+                // One column: the child is a row of its own.
+                const int row = int(m_rowKinds.size());
+                const RowKind kind = KindOf(child);
+                m_rowKinds.push_back(BYTE(kind));
+                if (base < 0) {
+                    base = MeasureBase(canvas, row, kind);
+                    kinds[position] = BYTE(kind);
+                }
+                m_rowBases.push_back(base);
+                cellsOnly = cellsOnly && kind == kCellRow;
+                if (EndsRun(child)) {
+                    cellsOnly = false;
+                    break;
+                }
+            }
+        } else if (!shot.collapsed) {
+            const std::vector<VelGroupItem::ItemPtr>& children = group->GetChildren();
+            // The heights measured here serve the layouts from shown lists that follow.
+            std::vector<int>* bases = shownLists ? &m_childBases[g] : nullptr;
+            std::vector<BYTE>* kinds = shownLists ? &m_childKinds[g] : nullptr;
+            if (bases) {
+                bases->resize(children.size(), -1);
+                kinds->resize(children.size(), BYTE(kCellRow));
+            }
+            for (size_t position = 0; position < children.size(); ++position) {
+                VelItem* child = children[position].get();
+                const bool placed = place(child);
+                if (placed)
                     ++shownChildren;
                 measureFilled();
+                if (placed && bases) {
+                    (*bases)[position] = m_rowBases.back();
+                    (*kinds)[position] = m_rowKinds.back();
+                }
                 cellsOnly = cellsOnly && child->IsCellItem();
-                if (EndsRun(child.get())) {
+                if (EndsRun(child)) {
                     cellsOnly = false;
                     break;
                 }

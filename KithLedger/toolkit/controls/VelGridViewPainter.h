@@ -145,4 +145,13 @@ private:
     std::vector<Insertion> m_inserted;
     bool m_needsFullLayout;
     Params m_params;
+    // Measured heights without separators of the children placed from the
+    // grid's shown lists, a vector a group by its index, -1 not measured yet:
+    // rows shown again after a filter step are not measured again, and a cell
+    // row measured before is placed without reaching the row at all. They hold
+    // for one rows generation of the grid and one set of parameters.
+    std::vector<std::vector<int>> m_childBases;
+    std::vector<std::vector<BYTE>> m_childKinds;  // the row kind of each, once measured
+    unsigned m_childBasesGeneration;
+    Params m_childBasesParams;
 };

@@ -540,7 +540,8 @@ PeerContacts MakePeerContacts(const std::vector<VelContactItem*>& items, size_t 
 
 // The keypad search: seven keys that spell the start of a name in the list,
 // two backspaces and the clear key, each to the presented frame, against the
-// peer filtering its list by the same digits and repainting it.
+// peer filtering its list by the same digits and repainting it. Each round
+// follows a changed contact, so the first key finds rows it has not read.
 void KeypadCase(Report& report, const Options& o, Screen& screen, const std::vector<RowPtr>& rows,
                 const std::vector<VelContactItem*>& items, size_t count, Growth& growth)
 {
@@ -549,6 +550,14 @@ void KeypadCase(Report& report, const Options& o, Screen& screen, const std::vec
     VelListView* list = screen.List(VelMainView::kContactsPageId);
     FillOurs(screen, list, rows, count);
     PeerContacts contacts = MakePeerContacts(items, count);
+    VelKeypad* keypad = screen.view->GetKeypad();
+    // Keys are typed on the open keypad, over the list it leaves: the peer
+    // repaints a list of the same size.
+    auto openKeypad = [&](bool open) {
+        keypad->SetDocked(!open, VelKeypad::DockChange::Always, VelKeypad::DockMotion::Immediate);
+        Settle(screen.Window());
+    };
+    openKeypad(true);
     PeerListView peerList(PeerListView::Kind::kOwnerData, screenRect, screen.ListRect(VelMainView::kContactsPageId));
     peerList.SetRows(&contacts.names, &contacts.numbers);
     PeerShown peer(peerList);
@@ -561,7 +570,6 @@ void KeypadCase(Report& report, const Options& o, Screen& screen, const std::vec
     }
     if (word.size() < 7)
         word = L"5278436";
-    VelKeypad* keypad = screen.view->GetKeypad();
     enum { kFirst, kLater, kBackspace, kClear, kKinds };
     static const char* const kindNames[kKinds] = {"first", "later", "backspace", "clear"};
     CaseResult r[kKinds];
@@ -570,6 +578,11 @@ void KeypadCase(Report& report, const Options& o, Screen& screen, const std::vec
         r[k].unit = "ms/key";
     }
     for (int i = 0; i < o.warmup + o.Repeats(int(count)); ++i) {
+        // Each round starts as a user's search would: a contact changed since
+        // the last one, then the keypad opened.
+        openKeypad(false);
+        list->RefreshItem(rows[size_t(i) * 7919 % count].get());
+        openKeypad(true);
         screen.BringToTop();
         std::wstring typed;
         auto press = [&](int kind, int position) {
@@ -603,6 +616,7 @@ void KeypadCase(Report& report, const Options& o, Screen& screen, const std::vec
         typed.clear();
         press(kClear, 0);
     }
+    openKeypad(false);
     const double limit = LimitAt(count, 5, 8);
     for (int k = 0; k < kKinds; ++k) {
         r[k].peerRequired = true;

@@ -346,7 +346,9 @@ TEST_F(ContactListViewTest, EachKeypadStepShowsAndMarksWhatAFreshFilterWould)
     };
 
     struct Step {
-        const char* ops;  // digits typed, b backspace, c clear, g next grouping, a add, u change, r remove
+        // digits typed, b backspace, c clear, g next grouping, a add, u change, r remove,
+        // k the keypad opened, d the keypad closed
+        const char* ops;
         const char* what;
     };
     const Step steps[] = {
@@ -358,6 +360,10 @@ TEST_F(ContactListViewTest, EachKeypadStepShowsAndMarksWhatAFreshFilterWould)
         {"2662b", "again, and back"},
         {"c", "cleared"},
         {"22b6", "a key after a backspace"},
+        {"cdak", "a contact added, then the keypad opened"},
+        {"26b", "keys once the keypad opened"},
+        {"udk", "a row changed, the keypad opened with a key typed"},
+        {"b6c", "back, a key and a clear after that"},
         {"a", "a contact added while keys are typed"},
         {"2", "a key after the add"},
         {"u", "a shown contact changed"},
@@ -388,6 +394,10 @@ TEST_F(ContactListViewTest, EachKeypadStepShowsAndMarksWhatAFreshFilterWould)
                 break;
             case 'g':
                 contacts->SelectNextTabState();
+                break;
+            case 'k':
+            case 'd':
+                keypad->SetDocked(*op == 'd', VelKeypad::DockChange::Always, VelKeypad::DockMotion::Immediate);
                 break;
             case 'a': {
                 const std::wstring name = L"Bianca " + std::to_wstring(++added);

@@ -243,6 +243,7 @@ void VelContactSearch::Rebuild(const VelGridView::Groups& groups)
             __builtin_prefetch(contact->GetPrimaryNumberText().data());
         }
     };
+    bool showsAll = true;
     for (size_t i = 0; i < count && i < 2 * kAheadRows; ++i)
         findRow(i);
     for (size_t i = 0; i < count && i < kAheadRows; ++i)
@@ -261,8 +262,10 @@ void VelContactSearch::Rebuild(const VelGridView::Groups& groups)
             return;
         }
         Entry entry = {row, 0, 0, 0, 0, false};
+        showsAll = showsAll && !row->IsHidden();
         if (const VelContactItem* contact = contacts[i]) {
             entry.contact = true;
+            showsAll = showsAll && contactRows[i]->GetMatchKind() == VelContactListViewItem::kMatchNone;
             if (!append(contact->GetDisplayNameText(), entry.name, entry.nameLength) ||
                 !append(contact->GetPrimaryNumberText(), entry.number, entry.numberLength)) {
                 m_usable = false;
@@ -272,6 +275,9 @@ void VelContactSearch::Rebuild(const VelGridView::Groups& groups)
         m_entries.push_back(entry);
     }
     m_states.push_back(State{std::vector<std::wstring>(), true, std::vector<Hit>()});
+    // Rows as no keys leave them (the usual case when the keypad opens): the
+    // first key then touches only the rows it hides or marks.
+    m_known = showsAll;
 }
 
 void VelContactSearch::Judge(const VelContactItemFilter& filter, uint32_t index, const Hit* earlier,

@@ -53,8 +53,8 @@ public:
     VelContactSearch(const VelContactSearch&) = delete;
     VelContactSearch& operator=(const VelContactSearch&) = delete;
 
-    // Reads the rows of the groups afresh, in their order; the rows'
-    // visibility counts as unknown until the next Apply.
+    // Reads the rows of the groups afresh, in their order. Unless every row
+    // shows without marks, their visibility counts as unknown until the next Apply.
     void Rebuild(const VelGridView::Groups& groups);
     // False when the rows read are not all cell rows: the list then filters row by row.
     bool IsUsable() const { return m_usable; }

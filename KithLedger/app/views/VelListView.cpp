@@ -414,7 +414,7 @@ bool VelListView::IsBusy()
     return m_loadingDepth > 0;
 }
 
-bool VelListView::FilterContacts(const VelContactItemFilter& filter)
+bool VelListView::RefreshSearch()
 {
     // Rows appended while loading take their places before the copy is read.
     PutGroupsInOrder();
@@ -424,7 +424,20 @@ bool VelListView::FilterContacts(const VelContactItemFilter& filter)
         m_search->Rebuild(GetGroups());
         m_searchGeneration = GetRowsGeneration();
     }
-    if (!m_search->IsUsable())
+    return m_search->IsUsable();
+}
+
+void VelListView::PrepareSearch()
+{
+    Lock lock(this);
+    // Rows still coming would change it again at once.
+    if (m_loadingDepth == 0)
+        RefreshSearch();
+}
+
+bool VelListView::FilterContacts(const VelContactItemFilter& filter)
+{
+    if (!RefreshSearch())
         return false;
     std::vector<ShownChildren> shown;
     m_search->Apply(filter, shown);

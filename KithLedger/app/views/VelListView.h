@@ -106,6 +106,9 @@ public:
     VelItem* FindItem(const Predicate& predicate);
     void ApplyPending();
     VelGroupItem* CreateGroupHeader(const std::wstring& label, const std::wstring& key);
+    // Reads the rows for the keypad search now, when they changed since it
+    // last did, so that the first key does not wait for it.
+    void PrepareSearch();
 
     // A group then shows exactly while it has a visible row; this takes the
     // place of the grid's hiding of empty groups.
@@ -134,6 +137,9 @@ private:
     // Every row through the keypad's filter at once; false when the rows
     // are not all cell rows, and the caller filters row by row.
     bool FilterContacts(const VelContactItemFilter& filter);
+    // The keypad search's copy of the rows as they are now; false when they
+    // cannot be searched that way.
+    bool RefreshSearch();
     // The groups the grouping files the item in, made when missing, into
     // `groups` (emptied first): a pass over every row reuses one vector.
     void GroupsFor(VelItem* item, std::vector<VelGroupItem*>& groups);

@@ -201,6 +201,8 @@ void VelMainView::OnKeypadDockChanged(VelKeypad*, const VelKeypadDockChangeEvent
             return;
         m_rememberedListHeight = list->GetHeight();
         list->SetHeight(m_rememberedListHeight - m_keypad->GetHeight());
+        // The keys come next: the rows are read for them while the keypad opens.
+        list->PrepareSearch();
     } else {
         const int remembered = m_rememberedListHeight;
         m_rememberedListHeight = -1;

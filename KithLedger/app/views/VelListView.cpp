@@ -209,26 +209,39 @@ void VelListView::FollowChildrenAll()
 
 void VelListView::Filter(VelItem* item) { item->SetVisible(m_filter ? m_filter(item) : true); }
 
+VelGroupItem* VelListView::GroupOf(const std::wstring& label, const std::wstring& key)
+{
+    VelGroupItem* group = FindGroup(label);
+    if (group)
+        return group;
+    group = CreateGroupHeader(label, key);
+    if (m_grouping->itemComparator) {
+        group->SetComparator(m_grouping->itemComparator);
+        group->SetSorter(m_grouping->itemSorter);
+        group->SetSortMode(VelGroupItem::kCustomSort);
+    }
+    AddGroup(group);
+    return group;
+}
+
 void VelListView::GroupsFor(VelItem* item, std::vector<VelGroupItem*>& groups)
 {
     groups.clear();
-    if (m_grouping && m_grouping->keys) {
-        for (const VelListGrouping::GroupKey& key : m_grouping->keys(item)) {
-            if (key.first.empty())
-                continue;
-            VelGroupItem* group = FindGroup(key.first);
-            if (!group) {
-                group = CreateGroupHeader(key.first, key.second);
-                if (m_grouping->itemComparator) {
-                    group->SetComparator(m_grouping->itemComparator);
-                    group->SetSorter(m_grouping->itemSorter);
-                    group->SetSortMode(VelGroupItem::kCustomSort);
-                }
-                AddGroup(group);
-            }
-            if (std::find(groups.begin(), groups.end(), group) == groups.end())
-                groups.push_back(group);
-        }
+    auto fileUnder = [&](const VelListGrouping::GroupKey& key) {
+        if (key.first.empty())
+            return;
+        VelGroupItem* group = GroupOf(key.first, key.second);
+        if (std::find(groups.begin(), groups.end(), group) == groups.end())
+            groups.push_back(group);
+    };
+    if (m_grouping && m_grouping->fillKeys) {
+        m_keyBuffer.Clear();
+        m_grouping->fillKeys(item, m_keyBuffer);
+        for (size_t i = 0; i < m_keyBuffer.GetCount(); ++i)
+            fileUnder(m_keyBuffer[i]);
+    } else if (m_grouping && m_grouping->keys) {
+        for (const VelListGrouping::GroupKey& key : m_grouping->keys(item))
+            fileUnder(key);
     }
     if (groups.empty()) {
         VelGroupItem* fallback = GetDefaultGroup();
@@ -442,7 +455,7 @@ void VelListView::SetGrouping(VelListGrouping* grouping)
         grouping->list = this;
         SetGroupComparator(grouping->groupComparator);
         SetGroupSortMode(grouping->groupComparator ? kSortComparator : kSortNone);
-        if (grouping->keys) {
+        if (grouping->HasKeys()) {
             RemoveAllGroups();
             m_pendingRegroup = 1;
         }

@@ -23,11 +23,56 @@ struct VelListGrouping {
     typedef std::function<std::vector<GroupKey>(const VelItem*)> KeyFunction;
     typedef std::function<VelGroupItem*(const std::wstring& label, const std::wstring& key)> HeaderFactory;
 
-    VelListGrouping() : list(nullptr), groupComparator(nullptr), itemComparator(nullptr), itemSorter(nullptr) {}
+    // A row's keys, written into strings kept from row to row: a pass over
+    // thousands of rows allocates nothing once they have grown.
+    class KeyBuffer {
+    public:
+        KeyBuffer() : m_count(0) {}
+        void Clear() { m_count = 0; }
+        void Add(const std::wstring& label, const std::wstring& key)
+        {
+            GroupKey& added = Next();
+            added.first.assign(label);
+            added.second.assign(key);
+        }
+        // The label is its own key.
+        void Add(const wchar_t* label, size_t length)
+        {
+            GroupKey& added = Next();
+            added.first.assign(label, length);
+            added.second.assign(label, length);
+        }
+        size_t GetCount() const { return m_count; }
+        const GroupKey& operator[](size_t at) const { return m_keys[at]; }
+        std::vector<GroupKey> ToVector() const
+        {
+            return std::vector<GroupKey>(m_keys.begin(), m_keys.begin() + ptrdiff_t(m_count));
+        }
+
+    private:
+        GroupKey& Next()
+        {
+            if (m_count == m_keys.size())
+                m_keys.emplace_back();
+            return m_keys[m_count++];
+        }
+
+        std::vector<GroupKey> m_keys;
+        size_t m_count;
+    };
+    typedef void (*KeyFiller)(const VelItem*, KeyBuffer& keys);
+
+    VelListGrouping()
+        : list(nullptr), fillKeys(nullptr), groupComparator(nullptr), itemComparator(nullptr), itemSorter(nullptr)
+    {
+    }
+    bool HasKeys() const { return keys || fillKeys; }
 
     std::wstring name;
     VelListView* list;
     KeyFunction keys;
+    // Optional, in place of keys: the same keys, written into the buffer.
+    KeyFiller fillKeys;
     VelGridView::GroupComparator groupComparator;
     VelGroupItem::Comparator itemComparator;
     // Optional, with the comparator: sorts a group's rows as it would, faster.
@@ -138,6 +183,8 @@ private:
     void FollowChildrenAll();
     void RemoveHighlight();
     void SetWaitCursor(bool wait);
+    // The group of that label, made when missing.
+    VelGroupItem* GroupOf(const std::wstring& label, const std::wstring& key);
 
     VelProgressWindowLess* m_progress;
     VelCriticalSection m_lock;
@@ -150,6 +197,7 @@ private:
     BYTE m_groupsFollowChildren;
     BYTE m_highlightEnabled;
     VelListGrouping* m_grouping;
+    VelListGrouping::KeyBuffer m_keyBuffer;  // GroupsFor's, under the list lock
     VelItem* m_highlighted;
     VelTimer* m_highlightTimer;
     VelItem* m_pressCandidate;

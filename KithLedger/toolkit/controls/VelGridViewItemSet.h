@@ -2,6 +2,7 @@
 #include <boost/shared_ptr.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class VelItem;
@@ -89,21 +90,24 @@ private:
         return size_t((bits * 0x9E3779B97F4A7C15ull) >> 32) & Mask();
     }
 
-    void Place(const Entry& entry)
+    template <typename E>
+    void Place(E&& entry)
     {
         size_t at = Home(KeyOf(entry));
         while (KeyOf(m_slots[at]))
             at = Next(at);
-        m_slots[at] = entry;
+        m_slots[at] = std::forward<E>(entry);
     }
 
     void Resize(size_t size)
     {
         std::vector<Entry> old(size);
         old.swap(m_slots);  // the new table in place, the entries to move in `old`
-        for (const Entry& entry : old)
+        // Moved, not copied: a copy of a shared entry would touch each item's
+        // count twice, far apart in memory, at every growth.
+        for (Entry& entry : old)
             if (KeyOf(entry))
-                Place(entry);
+                Place(std::move(entry));
     }
 
     std::vector<Entry> m_slots;  // a power of two long, or empty

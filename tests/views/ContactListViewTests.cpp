@@ -245,9 +245,10 @@ TEST_F(ContactListViewTest, EachGroupingGivesARowsKeysTheSameThroughEitherForm)
         buffer.Clear();
         g.fill(plain.get(), buffer);
         ASSERT_EQ(buffer.GetCount(), 1u);
-        EXPECT_EQ(buffer[0].first, std::string(g.name) == "name"      ? noName
-                                   : std::string(g.name) == "company" ? noCompany
-                                                                      : noCategory);
+        const std::wstring fallback = std::string(g.name) == "name"      ? noName
+                                      : std::string(g.name) == "company" ? noCompany
+                                                                         : noCategory;
+        EXPECT_EQ(buffer.ToVector(), (std::vector<VelListGrouping::GroupKey>{{fallback, fallback}}));
     }
 }
 

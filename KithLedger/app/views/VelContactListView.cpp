@@ -83,7 +83,8 @@ public:
     {
         VelScopedLock lock(&m_lock);
         Refresh();
-        keys.Add(m_text, m_text);
+        // A copy: another language may replace the text before the row is filed.
+        keys.AddCopy(m_text.data(), m_text.size());
     }
     // First holds the label, second holds it.
     void Match(const std::wstring& first, const std::wstring& second, bool& firstIs, bool& secondIs)
@@ -138,7 +139,7 @@ void FillContactNameGroupKeys(const VelItem* row, KeyBuffer& keys)
         return;
     }
     const wchar_t initial = UpperOf(contact->GetDisplayNameText()[0]);
-    keys.Add(&initial, 1);
+    keys.AddCopy(&initial, 1);
 }
 
 void FillContactCompanyGroupKeys(const VelItem* row, KeyBuffer& keys)
@@ -148,7 +149,7 @@ void FillContactCompanyGroupKeys(const VelItem* row, KeyBuffer& keys)
         s_noCompany.Fill(keys);
         return;
     }
-    keys.Add(contact->GetCompanyText(), contact->GetCompanyText());
+    keys.AddView(contact->GetCompanyText(), contact->GetCompanyText());
 }
 
 void FillContactCategoryGroupKeys(const VelItem* row, KeyBuffer& keys)
@@ -164,7 +165,7 @@ void FillContactCategoryGroupKeys(const VelItem* row, KeyBuffer& keys)
         return;
     }
     for (const std::wstring& category : categories)
-        keys.Add(category, category);
+        keys.AddView(category, category);
 }
 
 namespace {

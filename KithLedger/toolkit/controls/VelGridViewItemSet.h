@@ -33,16 +33,18 @@ public:
     }
 
     // False when the item is in the set already.
-    bool Insert(const Entry& entry)
+    bool Insert(const Entry& entry) { return Take(Entry(entry)) != nullptr; }
+    // As Insert, moving the entry in: the entry as stored, or null when the
+    // item is in the set already.
+    const Entry* Take(Entry&& entry)
     {
         const VelItem* item = KeyOf(entry);
         if (!item || Find(item))
-            return false;
+            return nullptr;
         if ((m_count + 1) * 4 > m_slots.size() * 3)
             Resize(m_slots.empty() ? kMinSlots : m_slots.size() * 2);
-        Place(entry);
         ++m_count;
-        return true;
+        return Place(std::move(entry));
     }
 
     // False when the item is not in the set.
@@ -91,12 +93,13 @@ private:
     }
 
     template <typename E>
-    void Place(E&& entry)
+    const Entry* Place(E&& entry)
     {
         size_t at = Home(KeyOf(entry));
         while (KeyOf(m_slots[at]))
             at = Next(at);
         m_slots[at] = std::forward<E>(entry);
+        return &m_slots[at];
     }
 
     void Resize(size_t size)

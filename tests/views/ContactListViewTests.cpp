@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "VelControlCore.h"
 #include "VelKeypad.h"
 #include "VelKeypadButton.h"
+#include "VelKlResourceIds.h"
 #include "VelKlTheme.h"
 #include "VelLocalizedStrings.h"
 #include "VelMessageSource.h"
@@ -180,6 +182,159 @@ TEST_F(ContactListViewTest, TheNameSortOrdersRowsAsAStableSortByTheRowComparator
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(arrived[i].get(), expected[i].get())
                 << "turn " << turn << ", row " << i << ": " << NameOf(expected[i].get());
+    }
+}
+
+TEST_F(ContactListViewTest, EachGroupingGivesARowsKeysTheSameThroughEitherForm)
+{
+    // First letters from several blocks of characters, as the runtime upper-cases them.
+    const std::wstring noName = LoadLocalizedString(kStrNoName);
+    const std::wstring noCompany = LoadLocalizedString(kStrNoCompany);
+    const std::wstring noCategory = LoadLocalizedString(kStrNoCategory);
+    ASSERT_FALSE(noName.empty());
+    auto initial = [](const wchar_t* name) {
+        return std::wstring(1, static_cast<wchar_t>(towupper(static_cast<wint_t>(name[0]))));
+    };
+    typedef std::vector<std::wstring> Labels;
+    struct Case {
+        Person person;
+        Labels byName, byCompany, byCategory;
+    };
+    const Case cases[] = {
+        {{L"anna", L"1", L"beta", L"Work, Golf"}, {L"A"}, {L"beta"}, {L"Work", L"Golf"}},
+        {{L"Bob", L"2", L"Alpha", L""}, {L"B"}, {L"Alpha"}, {noCategory}},
+        {{L"", L"", L"", L""}, {noName}, {noCompany}, {noCategory}},
+        {{L"\u00e9va", L"4", L"\u00c9cole", L"Golf"}, {initial(L"\u00e9")}, {L"\u00c9cole"}, {L"Golf"}},
+        {{L"\u00f6zt\u00fcrk", L"5", L"a company with a long name", L"Golf"},
+         {initial(L"\u00f6")},
+         {L"a company with a long name"},
+         {L"Golf"}},
+        {{L"\u03c9mega", L"6", L"", L"Friends"}, {initial(L"\u03c9")}, {noCompany}, {L"Friends"}},
+        {{L"\u0436\u0430\u043d\u043d\u0430", L"7", L"", L""}, {initial(L"\u0436")}, {noCompany}, {noCategory}},
+        {{L"\u01c6emal", L"8", L"", L""}, {initial(L"\u01c6")}, {noCompany}, {noCategory}},
+        {{L"1st", L"9", L"", L""}, {L"1"}, {noCompany}, {noCategory}},
+        {{L"zo\u00eb", L"10", L"", L""}, {L"Z"}, {noCompany}, {noCategory}},
+    };
+    struct Grouping {
+        const char* name;
+        std::vector<VelListGrouping::GroupKey> (*keys)(const VelItem*);
+        VelListGrouping::KeyFiller fill;
+        Labels Case::*labels;
+    };
+    const Grouping groupings[] = {
+        {"name", ContactNameGroupKeys, FillContactNameGroupKeys, &Case::byName},
+        {"company", ContactCompanyGroupKeys, FillContactCompanyGroupKeys, &Case::byCompany},
+        {"category", ContactCategoryGroupKeys, FillContactCategoryGroupKeys, &Case::byCategory},
+    };
+    std::vector<VelGroupItem::ItemPtr> rows;
+    for (const Case& c : cases)
+        rows.push_back(VelGroupItem::ItemPtr(store.Row(c.person)));
+    const VelGroupItem::ItemPtr plain(new VelStringItem(L"plain", L"p", 0));
+    for (const Grouping& g : groupings) {
+        SCOPED_TRACE(g.name);
+        // One buffer for every row, as the list keeps it: a row with fewer
+        // keys than the one before must not keep the earlier row's.
+        VelListGrouping::KeyBuffer buffer;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            std::vector<VelListGrouping::GroupKey> expected;
+            for (const std::wstring& label : cases[i].*g.labels)
+                expected.emplace_back(label, label);
+            buffer.Clear();
+            g.fill(rows[i].get(), buffer);
+            EXPECT_EQ(buffer.ToVector(), expected) << "row " << i;
+            EXPECT_EQ(g.keys(rows[i].get()), expected) << "row " << i;
+        }
+        // A row that is no contact row goes to the fallback group.
+        buffer.Clear();
+        g.fill(plain.get(), buffer);
+        ASSERT_EQ(buffer.GetCount(), 1u);
+        const std::wstring fallback = std::string(g.name) == "name"      ? noName
+                                      : std::string(g.name) == "company" ? noCompany
+                                                                         : noCategory;
+        EXPECT_EQ(buffer.ToVector(), (std::vector<VelListGrouping::GroupKey>{{fallback, fallback}}));
+    }
+}
+
+TEST_F(ContactListViewTest, RowsFiledInALoadingCycleGiveTheGroupsAndOrderOfOneByOneAdds)
+{
+    // Case ties, accents, names equal but for the contact, shared long
+    // prefixes, empty names, companies and categories, the fallback groups.
+    const Person people[] = {
+        {L"anna", L"1", L"beta", L"Work, Golf"},
+        {L"Anna", L"2", L"Beta", L"Golf"},
+        {L"ANNA", L"3", L"beta", L""},
+        {L"Andersson, Anna", L"4", L"", L"Work"},
+        {L"andersson, anna", L"5", L"Alpha", L"Golf, Work"},
+        {L"Andersson, Anna", L"6", L"Alpha", L""},
+        {L"Andé", L"7", L"\u00c9cole", L"Friends"},
+        {L"ande", L"8", L"ecole", L"friends"},
+        {L"\u00e9va", L"9", L"\u00c9cole", L""},
+        {L"Eva", L"10", L"", L"Golf"},
+        {L"", L"", L"", L""},
+        {L"", L"", L"Alpha", L"Work"},
+        {L"Bob", L"13", L"", L""},
+        {L"bobby", L"14", L"beta", L"Friends, Golf"},
+        {L"Zo\u00eb", L"15", L"Zeta", L""},
+        {L"zoe", L"16", L"zeta", L"Work"},
+    };
+    std::vector<DWORD> ids;
+    for (const Person& p : people)
+        ids.push_back(store.Add(p));
+    ShowContacts();
+    VelListView* list = List();
+    // Each group with whether it shows, then its rows by contact id.
+    auto filed = [list] {
+        std::wstring text;
+        for (const VelGridView::GroupPtr& group : list->GetGroups()) {
+            text += group->GetText() + (group->IsVisible() ? L":" : L"(hidden):");
+            for (const VelGroupItem::ItemPtr& row : group->GetChildren()) {
+                const VelContactListViewItem* contact = dynamic_cast<const VelContactListViewItem*>(row.get());
+                text += L" " + (contact ? std::to_wstring(contact->GetContact()->GetId()) : std::wstring(L"?"));
+            }
+            text += L" | ";
+        }
+        return text;
+    };
+    auto empty = [list] {
+        list->RemoveAllItems();
+        list->RemoveAllGroups();
+    };
+    auto fill = [&](const std::vector<DWORD>& order, bool oneCycle) {
+        empty();
+        if (oneCycle)
+            list->BeginLoading();
+        for (DWORD id : order)
+            list->AddItem(store.RowOf(id));
+        if (oneCycle)
+            list->EndLoading();
+        Settle();
+    };
+    std::vector<std::vector<DWORD>> orders;
+    for (size_t turn = 0; turn < ids.size(); turn += 5) {
+        std::vector<DWORD> order(ids);
+        std::rotate(order.begin(), order.begin() + ptrdiff_t(turn), order.end());
+        orders.push_back(order);
+        orders.push_back(std::vector<DWORD>(order.rbegin(), order.rend()));
+    }
+    for (int state = 0; state < 3; ++state) {
+        contacts->SelectFirstTabState();
+        for (int i = 0; i < state; ++i)
+            contacts->SelectNextTabState();
+        ASSERT_EQ(contacts->GetTabState(), state);
+        for (size_t o = 0; o < orders.size(); ++o) {
+            SCOPED_TRACE(testing::Message() << "grouping " << state << ", order " << o);
+            fill(orders[o], false);
+            const std::wstring oneByOne = filed();
+            fill(orders[o], true);
+            EXPECT_EQ(filed(), oneByOne) << "filled in one cycle";
+            // Regrouped from another grouping: the rows are filed again in the order they came.
+            contacts->SelectNextTabState();
+            for (int i = 0; i < 2; ++i)
+                contacts->SelectNextTabState();
+            ASSERT_EQ(contacts->GetTabState(), state);
+            Settle();
+            EXPECT_EQ(filed(), oneByOne) << "regrouped";
+        }
     }
 }
 

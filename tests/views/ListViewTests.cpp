@@ -4,9 +4,11 @@
 // adding rows under the list lock while the window repaints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +126,52 @@ TEST_F(ListViewTest, TheBaseViewBuildsAListWithItsBarAndTimer)
     EXPECT_EQ(timer->GetName(), "highlight-item-timer");
     EXPECT_EQ(timer->GetInterval(), 400u);
     EXPECT_FALSE(timer->IsActive()) << "nothing starts the delayed highlight";
+}
+
+TEST_F(ListViewTest, ALabelWhoseGroupWentOrWasReplacedFilesRowsInTheGroupItNamesNow)
+{
+    // Rows under the same label come one after another, so the list's
+    // lookups of a label answer from what it found for the row before.
+    GroupByInitials();
+    list->AddItem(Row(L"apple"));
+    list->AddItem(Row(L"avocado"));
+    VelGroupItem* first = Group(L"a");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetChildCount(), 2u);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    VelGroupItem* replacement = nullptr;
+    const Step steps[] = {
+        {"the group removed", [&] { list->RemoveGroup(Group(L"a")); }},
+        {"every group removed", [&] { list->RemoveAllGroups(); }},
+        {"another group under the label",
+         [&] {
+             replacement = new VelGroupItem(L"a", L"a2", DT_SINGLELINE);
+             list->AddGroup(replacement);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        replacement = nullptr;
+        step.change();
+        VelItem* row = Row(L"apricot");
+        list->AddItem(row);
+        VelGroupItem* now = Group(L"a");
+        ASSERT_NE(now, nullptr);
+        if (replacement)
+            EXPECT_EQ(now, replacement);
+        ASSERT_EQ(row->GetParentGroups().size(), 1u);
+        EXPECT_EQ(row->GetParentGroups()[0], now);
+        EXPECT_TRUE(now->ContainsChild(row));
+        const VelGridView::Groups& groups = list->GetGroups();
+        EXPECT_NE(std::find_if(groups.begin(), groups.end(),
+                               [now](const VelGridView::GroupPtr& g) { return g.get() == now; }),
+                  groups.end())
+            << "the row's group is one the grid holds";
+    }
 }
 
 TEST_F(ListViewTest, RowsAreFiledByTheGroupingAndHeldOnce)

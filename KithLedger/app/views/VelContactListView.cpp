@@ -8,8 +8,10 @@
 #include "VelTextSearch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cwctype>
+#include <typeinfo>
 
 namespace {
 
@@ -27,14 +29,45 @@ constexpr VelListTabView::Look kLook = {
 };
 
 typedef std::vector<std::pair<std::wstring, std::wstring>> GroupKeys;
+typedef VelListGrouping::KeyBuffer KeyBuffer;
 
 const VelContactItem* ContactOf(const VelItem* row)
 {
+    if (!row)
+        return nullptr;
+    // Nearly every row is exactly a contact row, told by its type at once; a
+    // dynamic cast would walk the class names at each of thousands of rows.
+    if (typeid(*row) == typeid(VelContactListViewItem))
+        return static_cast<const VelContactListViewItem*>(row)->GetContact();
     const VelContactListViewItem* item = dynamic_cast<const VelContactListViewItem*>(row);
     return item ? item->GetContact() : nullptr;
 }
 
-GroupKeys OneKey(const std::wstring& label) { return GroupKeys{{label, label}}; }
+// The runtime's upper case, asked once per block of 256 characters and kept:
+// towupper consults the locale at every call, and each row filed by name
+// asks for one.
+const unsigned kUpperBlock = 256;
+wchar_t g_upper[0x10000];
+std::atomic<unsigned char> g_upperState[0x10000 / kUpperBlock];
+enum : unsigned char { kBlockMissing = 0, kBlockFilling = 1, kBlockReady = 2 };
+
+wchar_t RuntimeUpper(unsigned c) { return static_cast<wchar_t>(towupper(static_cast<wint_t>(c))); }
+
+wchar_t UpperOf(wchar_t c)
+{
+    const unsigned block = unsigned(c) / kUpperBlock;
+    unsigned char state = g_upperState[block].load(std::memory_order_acquire);
+    if (state == kBlockReady)
+        return g_upper[unsigned(c)];
+    if (state == kBlockMissing && g_upperState[block].compare_exchange_strong(state, kBlockFilling)) {
+        for (unsigned at = block * kUpperBlock; at < (block + 1) * kUpperBlock; ++at)
+            g_upper[at] = RuntimeUpper(at);
+        g_upperState[block].store(kBlockReady, std::memory_order_release);
+        return g_upper[unsigned(c)];
+    }
+    // Another thread is filling the block.
+    return RuntimeUpper(unsigned(c));
+}
 
 // The label of a fallback group, asked for at each row a grouping files and
 // each comparison of two groups: read from the language library once, and
@@ -46,11 +79,12 @@ public:
     FallbackLabel(const FallbackLabel&) = delete;
     FallbackLabel& operator=(const FallbackLabel&) = delete;
 
-    GroupKeys Keys()
+    void Fill(KeyBuffer& keys)
     {
         VelScopedLock lock(&m_lock);
         Refresh();
-        return OneKey(m_text);
+        // A copy: another language may replace the text before the row is filed.
+        keys.AddCopy(m_text.data(), m_text.size());
     }
     // First holds the label, second holds it.
     void Match(const std::wstring& first, const std::wstring& second, bool& firstIs, bool& secondIs)
@@ -97,35 +131,59 @@ bool GroupGoesFirst(const VelGridView::GroupPtr& a, const VelGridView::GroupPtr&
 
 }  // namespace
 
-GroupKeys ContactNameGroupKeys(const VelItem* row)
+void FillContactNameGroupKeys(const VelItem* row, KeyBuffer& keys)
 {
     const VelContactItem* contact = ContactOf(row);
-    if (!contact || contact->GetDisplayNameText().empty())
-        return s_noName.Keys();
-    return OneKey(std::wstring(1, static_cast<wchar_t>(towupper(contact->GetDisplayNameText()[0]))));
+    if (!contact || contact->GetDisplayNameText().empty()) {
+        s_noName.Fill(keys);
+        return;
+    }
+    const wchar_t initial = UpperOf(contact->GetDisplayNameText()[0]);
+    keys.AddCopy(&initial, 1);
 }
 
-GroupKeys ContactCompanyGroupKeys(const VelItem* row)
+void FillContactCompanyGroupKeys(const VelItem* row, KeyBuffer& keys)
 {
     const VelContactItem* contact = ContactOf(row);
-    if (!contact || contact->GetCompanyText().empty())
-        return s_noCompany.Keys();
-    return OneKey(contact->GetCompanyText());
+    if (!contact || contact->GetCompanyText().empty()) {
+        s_noCompany.Fill(keys);
+        return;
+    }
+    keys.AddView(contact->GetCompanyText(), contact->GetCompanyText());
 }
 
-GroupKeys ContactCategoryGroupKeys(const VelItem* row)
+void FillContactCategoryGroupKeys(const VelItem* row, KeyBuffer& keys)
 {
     const VelContactItem* contact = ContactOf(row);
-    if (!contact)
-        return s_noCategory.Keys();
+    if (!contact) {
+        s_noCategory.Fill(keys);
+        return;
+    }
     const std::vector<std::wstring>& categories = contact->GetCategoryList();
-    if (categories.empty() || (categories.size() == 1 && categories[0].empty()))
-        return s_noCategory.Keys();
-    GroupKeys keys;
+    if (categories.empty() || (categories.size() == 1 && categories[0].empty())) {
+        s_noCategory.Fill(keys);
+        return;
+    }
     for (const std::wstring& category : categories)
-        keys.emplace_back(category, category);
-    return keys;
+        keys.AddView(category, category);
 }
+
+namespace {
+
+GroupKeys KeysOf(const VelItem* row, VelListGrouping::KeyFiller fill)
+{
+    KeyBuffer keys;
+    fill(row, keys);
+    return keys.ToVector();
+}
+
+}  // namespace
+
+GroupKeys ContactNameGroupKeys(const VelItem* row) { return KeysOf(row, FillContactNameGroupKeys); }
+
+GroupKeys ContactCompanyGroupKeys(const VelItem* row) { return KeysOf(row, FillContactCompanyGroupKeys); }
+
+GroupKeys ContactCategoryGroupKeys(const VelItem* row) { return KeysOf(row, FillContactCategoryGroupKeys); }
 
 bool CompareContactNames(const VelGroupItem::ItemPtr& a, const VelGroupItem::ItemPtr& b)
 {
@@ -147,10 +205,23 @@ void SortContactRowsByName(std::vector<VelGroupItem::ItemPtr>& rows)
         size_t folded;  // kNoName for a row without a contact: those go last
         size_t at;
     };
+    const size_t count = rows.size();
     std::vector<Keyed> keyed;
-    keyed.reserve(rows.size());
+    keyed.reserve(count);
     std::vector<uint64_t> folded;
-    for (size_t i = 0; i < rows.size(); ++i) {
+    folded.reserve(count * 4);
+    // A group's rows lie far apart in memory, each name two pointers from its
+    // row: each is asked for some rows ahead, so the waits overlap instead of
+    // adding up.
+    const size_t kAhead = 6;
+    auto contactAt = [&](size_t at) { return at < count ? ContactOf(rows[at].get()) : nullptr; };
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 3 * kAhead < count)
+            __builtin_prefetch(rows[i + 3 * kAhead].get());
+        if (const VelContactItem* ahead = contactAt(i + 2 * kAhead))
+            __builtin_prefetch(&ahead->GetDisplayNameText());
+        if (const VelContactItem* ahead = contactAt(i + kAhead))
+            __builtin_prefetch(ahead->GetDisplayNameText().data());
         const VelContactItem* contact = ContactOf(rows[i].get());
         if (!contact) {
             keyed.push_back(Keyed{0, kNoName, i});
@@ -212,22 +283,25 @@ VelContactListView::VelContactListView(VelObject* parent, const std::string& nam
         unsigned title;
         TabImageIds images;
         VelListGrouping::KeyFunction keys;
+        VelListGrouping::KeyFiller fillKeys;
         VelGridView::GroupComparator groupOrder;
         VelGroupItem::Comparator rowOrder;
         VelGroupItem::Sorter rowSorter;
     };
     const StateRow rows[] = {
-        {kStrContactsByName, kByNameImages, ContactNameGroupKeys, CompareNameGroups, CompareContactNames,
-         SortContactRowsByName},
+        {kStrContactsByName, kByNameImages, ContactNameGroupKeys, FillContactNameGroupKeys, CompareNameGroups,
+         CompareContactNames, SortContactRowsByName},
         {kStrContactsByCompany,
          {kImageByCompanyTab, kImageByCompanyTabSelected, kImageByCompanyTabHighlighted},
          ContactCompanyGroupKeys,
+         FillContactCompanyGroupKeys,
          CompareCompanyGroups,
          nullptr,
          nullptr},
         {kStrContactsByCategory,
          {kImageByCategoryTab, kImageByCategoryTabSelected, kImageByCategoryTabHighlighted},
          ContactCategoryGroupKeys,
+         FillContactCategoryGroupKeys,
          CompareCategoryGroups,
          nullptr,
          nullptr},
@@ -236,6 +310,7 @@ VelContactListView::VelContactListView(VelObject* parent, const std::string& nam
         m_groupings.emplace_back(new VelListGrouping);
         VelListGrouping* grouping = m_groupings.back().get();
         grouping->keys = row.keys;
+        grouping->fillKeys = row.fillKeys;
         grouping->groupComparator = row.groupOrder;
         grouping->itemComparator = row.rowOrder;
         grouping->itemSorter = row.rowSorter;

@@ -56,6 +56,10 @@ VelContactListViewItem* FindContactRowIn(VelListView* list, int32_t id);
 std::vector<std::pair<std::wstring, std::wstring>> ContactNameGroupKeys(const VelItem* row);
 std::vector<std::pair<std::wstring, std::wstring>> ContactCompanyGroupKeys(const VelItem* row);
 std::vector<std::pair<std::wstring, std::wstring>> ContactCategoryGroupKeys(const VelItem* row);
+// The same keys, into a buffer the list reuses from row to row.
+void FillContactNameGroupKeys(const VelItem* row, VelListGrouping::KeyBuffer& keys);
+void FillContactCompanyGroupKeys(const VelItem* row, VelListGrouping::KeyBuffer& keys);
+void FillContactCategoryGroupKeys(const VelItem* row, VelListGrouping::KeyBuffer& keys);
 
 // Row and group orders: case-insensitive, the group of contacts without a
 // name, company or category last.

@@ -6,6 +6,7 @@
 #include "VelTimer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <stdexcept>
 
@@ -13,6 +14,15 @@ namespace {
 
 const UINT kPlainHeaderFormat = DT_SINGLELINE | DT_END_ELLIPSIS;
 const int kProgressRange = 100;
+const size_t kCachedLabels = 128;  // a power of two
+
+size_t CachedLabelSlot(const wchar_t* label, size_t length)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < length; ++i)
+        hash = (hash ^ uint32_t(label[i])) * 16777619u;
+    return size_t(hash ^ (hash >> 15)) & (kCachedLabels - 1);
+}
 
 }  // namespace
 
@@ -141,8 +151,10 @@ VelGroupItem* VelListView::FindGroup(const std::wstring& label)
 void VelListView::AddGroup(VelGroupItem* group)
 {
     Lock lock(this);
-    if (group)
+    if (group) {
         m_groupsByLabel[group->GetText()] = group;
+        ForgetCachedLabel(group->GetText());
+    }
     VelGridView::AddGroup(group);
     FollowChildren(group);
 }
@@ -160,6 +172,7 @@ DWORD VelListView::RemoveGroup(VelGroupItem* group)
     for (std::unordered_map<std::wstring, VelGroupItem*>::iterator it = m_groupsByLabel.begin();
          it != m_groupsByLabel.end();)
         it = it->second == group ? m_groupsByLabel.erase(it) : std::next(it);
+    ForgetCachedGroups(group);
     return VelGridView::RemoveGroup(group);
 }
 
@@ -167,6 +180,7 @@ void VelListView::RemoveAllGroups()
 {
     Lock lock(this);
     m_groupsByLabel.clear();
+    ForgetCachedGroups(nullptr);
     VelGridView::RemoveAllGroups();
 }
 
@@ -210,26 +224,67 @@ void VelListView::FollowChildrenAll()
 
 void VelListView::Filter(VelItem* item) { item->SetVisible(m_filter ? m_filter(item) : true); }
 
+void VelListView::ForgetCachedLabel(const std::wstring& label)
+{
+    if (!m_labelCache.empty())
+        m_labelCache[CachedLabelSlot(label.data(), label.size())].group = nullptr;
+}
+
+void VelListView::ForgetCachedGroups(const VelGroupItem* group)
+{
+    // Null: every group.
+    for (CachedLabel& cached : m_labelCache)
+        if (!group || cached.group == group)
+            cached.group = nullptr;
+}
+
+VelGroupItem* VelListView::GroupOf(const VelListGrouping::KeyBuffer::Key& key)
+{
+    if (m_labelCache.empty())
+        m_labelCache.resize(kCachedLabels);
+    CachedLabel& cached = m_labelCache[CachedLabelSlot(key.label, key.labelLength)];
+    if (cached.group && cached.label.size() == key.labelLength &&
+        std::equal(key.label, key.label + key.labelLength, cached.label.data()))
+        return cached.group;
+    const std::wstring label(key.label, key.labelLength);
+    VelGroupItem* group = FindGroup(label);
+    if (!group) {
+        group = CreateGroupHeader(label, std::wstring(key.key, key.keyLength));
+        if (m_grouping->itemComparator) {
+            group->SetComparator(m_grouping->itemComparator);
+            group->SetSorter(m_grouping->itemSorter);
+            group->SetSortMode(VelGroupItem::kCustomSort);
+        }
+        AddGroup(group);
+    }
+    // Only what the label map answers: the grid's own groups are looked up there each time.
+    std::unordered_map<std::wstring, VelGroupItem*>::const_iterator found = m_groupsByLabel.find(label);
+    if (found != m_groupsByLabel.end() && found->second == group) {
+        cached.label = label;
+        cached.group = group;
+    }
+    return group;
+}
+
 void VelListView::GroupsFor(VelItem* item, std::vector<VelGroupItem*>& groups)
 {
     groups.clear();
-    if (m_grouping && m_grouping->keys) {
-        for (const VelListGrouping::GroupKey& key : m_grouping->keys(item)) {
-            if (key.first.empty())
-                continue;
-            VelGroupItem* group = FindGroup(key.first);
-            if (!group) {
-                group = CreateGroupHeader(key.first, key.second);
-                if (m_grouping->itemComparator) {
-                    group->SetComparator(m_grouping->itemComparator);
-                    group->SetSorter(m_grouping->itemSorter);
-                    group->SetSortMode(VelGroupItem::kCustomSort);
-                }
-                AddGroup(group);
-            }
-            if (std::find(groups.begin(), groups.end(), group) == groups.end())
-                groups.push_back(group);
-        }
+    auto fileUnder = [&](const VelListGrouping::KeyBuffer::Key& key) {
+        if (key.labelLength == 0)
+            return;
+        VelGroupItem* group = GroupOf(key);
+        if (std::find(groups.begin(), groups.end(), group) == groups.end())
+            groups.push_back(group);
+    };
+    if (m_grouping && m_grouping->fillKeys) {
+        m_keyBuffer.Clear();
+        m_grouping->fillKeys(item, m_keyBuffer);
+        for (size_t i = 0; i < m_keyBuffer.GetCount(); ++i)
+            fileUnder(m_keyBuffer[i]);
+    } else if (m_grouping && m_grouping->keys) {
+        for (const VelListGrouping::GroupKey& key : m_grouping->keys(item))
+            fileUnder(VelListGrouping::KeyBuffer::Key{key.first.data(), key.first.size(), key.second.data(),
+                                                      key.second.size()});
     }
     if (groups.empty()) {
         VelGroupItem* fallback = GetDefaultGroup();
@@ -483,7 +538,7 @@ void VelListView::SetGrouping(VelListGrouping* grouping)
         grouping->list = this;
         SetGroupComparator(grouping->groupComparator);
         SetGroupSortMode(grouping->groupComparator ? kSortComparator : kSortNone);
-        if (grouping->keys) {
+        if (grouping->HasKeys()) {
             RemoveAllGroups();
             m_pendingRegroup = 1;
         }

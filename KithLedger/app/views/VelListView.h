@@ -26,11 +26,83 @@ struct VelListGrouping {
     typedef std::function<std::vector<GroupKey>(const VelItem*)> KeyFunction;
     typedef std::function<VelGroupItem*(const std::wstring& label, const std::wstring& key)> HeaderFactory;
 
-    VelListGrouping() : list(nullptr), groupComparator(nullptr), itemComparator(nullptr), itemSorter(nullptr) {}
+    // A row's keys as a filler gives them: the row's own texts read where
+    // they lie, or short copies kept from row to row, so that a pass over
+    // thousands of rows allocates nothing.
+    class KeyBuffer {
+    public:
+        struct Key {
+            const wchar_t* label;
+            size_t labelLength;
+            const wchar_t* key;
+            size_t keyLength;
+        };
+
+        KeyBuffer() : m_count(0) {}
+        void Clear() { m_count = 0; }
+        // Read in place: the texts must stay as they are until the row is filed.
+        void AddView(const std::wstring& label, const std::wstring& key)
+        {
+            Next().view = Key{label.data(), label.size(), key.data(), key.size()};
+        }
+        // Copied: a label that is its own key.
+        void AddCopy(const wchar_t* label, size_t length)
+        {
+            Slot& slot = Next();
+            if (length == 1)
+                slot.letter = label[0];
+            else
+                slot.copy.assign(label, length);
+            slot.view = Key{nullptr, length, nullptr, length};
+        }
+        size_t GetCount() const { return m_count; }
+        Key operator[](size_t at) const
+        {
+            const Slot& slot = m_slots[at];
+            if (slot.view.label)
+                return slot.view;
+            const wchar_t* text = slot.view.labelLength == 1 ? &slot.letter : slot.copy.data();
+            return Key{text, slot.view.labelLength, text, slot.view.keyLength};
+        }
+        std::vector<GroupKey> ToVector() const
+        {
+            std::vector<GroupKey> keys;
+            for (size_t i = 0; i < m_count; ++i) {
+                const Key key = (*this)[i];
+                keys.emplace_back(std::wstring(key.label, key.labelLength), std::wstring(key.key, key.keyLength));
+            }
+            return keys;
+        }
+
+    private:
+        struct Slot {
+            Key view;
+            wchar_t letter;
+            std::wstring copy;
+        };
+        Slot& Next()
+        {
+            if (m_count == m_slots.size())
+                m_slots.emplace_back();
+            return m_slots[m_count++];
+        }
+
+        std::vector<Slot> m_slots;
+        size_t m_count;
+    };
+    typedef void (*KeyFiller)(const VelItem*, KeyBuffer& keys);
+
+    VelListGrouping()
+        : list(nullptr), fillKeys(nullptr), groupComparator(nullptr), itemComparator(nullptr), itemSorter(nullptr)
+    {
+    }
+    bool HasKeys() const { return keys || fillKeys; }
 
     std::wstring name;
     VelListView* list;
     KeyFunction keys;
+    // Optional, in place of keys: the same keys, written into the buffer.
+    KeyFiller fillKeys;
     VelGridView::GroupComparator groupComparator;
     VelGroupItem::Comparator itemComparator;
     // Optional, with the comparator: sorts a group's rows as it would, faster.
@@ -150,12 +222,23 @@ private:
     void FollowChildrenAll();
     void RemoveHighlight();
     void SetWaitCursor(bool wait);
+    // The group of that label, made when missing.
+    VelGroupItem* GroupOf(const VelListGrouping::KeyBuffer::Key& key);
+    void ForgetCachedLabel(const std::wstring& label);
+    void ForgetCachedGroups(const VelGroupItem* group);
 
     VelProgressWindowLess* m_progress;
     VelCriticalSection m_lock;
     std::vector<VelItem*> m_items;
     VelGridViewItemSet<const VelItem*> m_held;  // m_items, to look up
     std::unordered_map<std::wstring, VelGroupItem*> m_groupsByLabel;
+    // Recent answers of m_groupsByLabel by a hash of the label: a row's
+    // label is found without a string made or the map searched.
+    struct CachedLabel {
+        std::wstring label;
+        VelGroupItem* group = nullptr;
+    };
+    std::vector<CachedLabel> m_labelCache;
     Predicate m_filter;
     // The keypad filter's copy of the rows, for the grid's rows generation it was made at.
     std::unique_ptr<VelContactSearch> m_search;
@@ -165,6 +248,7 @@ private:
     BYTE m_groupsFollowChildren;
     BYTE m_highlightEnabled;
     VelListGrouping* m_grouping;
+    VelListGrouping::KeyBuffer m_keyBuffer;  // GroupsFor's, under the list lock
     VelItem* m_highlighted;
     VelTimer* m_highlightTimer;
     VelItem* m_pressCandidate;

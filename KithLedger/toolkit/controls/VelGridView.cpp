@@ -417,21 +417,21 @@ void VelGridView::AddItemToGroup(VelItem* item, VelGroupItem* group)
         throw std::invalid_argument("Null group specified.");
     Lock lock(this);
     const ItemPtr* owner = m_owners.Find(item);
-    ItemPtr owned;
     if (!owner) {
-        owned = item->weak_from_this().lock();
+        ItemPtr owned = item->weak_from_this().lock();
         if (!owned)
             owned.reset(item);
-        m_owners.Insert(owned);
+        // The set's own share is handed on: no count changed twice for nothing.
+        owner = m_owners.Take(std::move(owned));
         m_keys[item->GetKey()] = item;
     }
     // While updates wait, many rows come at once: the group sorts them once
     // when the updates resume, not the rows after each one at each add.
     const size_t before = group->GetChildCount();
     if (m_updateSuspended)
-        group->AppendChild(owner ? *owner : owned);
+        group->AppendChild(*owner);
     else
-        group->AddChild(owner ? *owner : owned);
+        group->AddChild(*owner);
     if (group->GetChildCount() != before)
         NoteInserted(item, group);
     else

@@ -2,6 +2,7 @@
 #include <boost/shared_ptr.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class VelItem;
@@ -32,16 +33,18 @@ public:
     }
 
     // False when the item is in the set already.
-    bool Insert(const Entry& entry)
+    bool Insert(const Entry& entry) { return Take(Entry(entry)) != nullptr; }
+    // As Insert, moving the entry in: the entry as stored, or null when the
+    // item is in the set already.
+    const Entry* Take(Entry&& entry)
     {
         const VelItem* item = KeyOf(entry);
         if (!item || Find(item))
-            return false;
+            return nullptr;
         if ((m_count + 1) * 4 > m_slots.size() * 3)
             Resize(m_slots.empty() ? kMinSlots : m_slots.size() * 2);
-        Place(entry);
         ++m_count;
-        return true;
+        return Place(std::move(entry));
     }
 
     // False when the item is not in the set.
@@ -89,21 +92,25 @@ private:
         return size_t((bits * 0x9E3779B97F4A7C15ull) >> 32) & Mask();
     }
 
-    void Place(const Entry& entry)
+    template <typename E>
+    const Entry* Place(E&& entry)
     {
         size_t at = Home(KeyOf(entry));
         while (KeyOf(m_slots[at]))
             at = Next(at);
-        m_slots[at] = entry;
+        m_slots[at] = std::forward<E>(entry);
+        return &m_slots[at];
     }
 
     void Resize(size_t size)
     {
         std::vector<Entry> old(size);
         old.swap(m_slots);  // the new table in place, the entries to move in `old`
-        for (const Entry& entry : old)
+        // Moved, not copied: a copy of a shared entry would touch each item's
+        // count twice, far apart in memory, at every growth.
+        for (Entry& entry : old)
             if (KeyOf(entry))
-                Place(entry);
+                Place(std::move(entry));
     }
 
     std::vector<Entry> m_slots;  // a power of two long, or empty

@@ -644,8 +644,9 @@ TEST(GridItemSetTest, AgreesWithATreeThroughInsertsAndErasures)
                 const bool expected = reference.count(each.get()) != 0;
                 ASSERT_EQ(shared.Contains(each.get()), expected);
                 ASSERT_EQ(raw.Contains(each.get()), expected);
-                if (expected)
+                if (expected) {
                     ASSERT_EQ(shared.Find(each.get())->get(), each.get());
+                }
             }
         }
     }

@@ -223,8 +223,9 @@ TEST_F(CallViewTest, TheFirstRowFallsBackToTheNumberTheUnknownCallerOrItsOwnText
         ASSERT_EQ(rows.size(), c.numberRow ? 5u : 4u);
         EXPECT_EQ(rows[0], c.first);
         EXPECT_EQ(rows[1], S(kStrIncomingCall));
-        if (c.numberRow)
+        if (c.numberRow) {
             EXPECT_EQ(rows[2], c.number);
+        }
         for (size_t i = 1; i < rows.size(); ++i) {
             EXPECT_FALSE(rows[i].empty()) << "row " << i;
             EXPECT_NE(rows[i], rows[0]) << "row " << i;

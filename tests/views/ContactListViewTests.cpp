@@ -386,8 +386,9 @@ TEST_F(ContactListViewTest, FindsTheRowOfAContactByItsObjectIdAndNoOtherKindOfRo
     EXPECT_EQ(contacts->FindContactRow(ids[0] + ids[1] + ids[2] + 1), nullptr);
     // A tab of other rows finds no contact, and the contacts tab no message.
     VelListTabView* calls = dynamic_cast<VelListTabView*>(view->GetListTabView(VelMainView::kCallsPageId));
-    if (calls)
+    if (calls) {
         EXPECT_EQ(calls->FindContactRow(ids[0]), nullptr);
+    }
     EXPECT_EQ(contacts->FindSmsRow(std::vector<BYTE>{1, 2, 3}), nullptr);
 }
 

@@ -161,8 +161,9 @@ TEST_F(ListViewTest, ALabelWhoseGroupWentOrWasReplacedFilesRowsInTheGroupItNames
         list->AddItem(row);
         VelGroupItem* now = Group(L"a");
         ASSERT_NE(now, nullptr);
-        if (replacement)
+        if (replacement) {
             EXPECT_EQ(now, replacement);
+        }
         ASSERT_EQ(row->GetParentGroups().size(), 1u);
         EXPECT_EQ(row->GetParentGroups()[0], now);
         EXPECT_TRUE(now->ContainsChild(row));

@@ -54,7 +54,7 @@ public:
         if (!found)
             return false;
         // Released once the table is whole again: the item's destructor may run then.
-        const Entry removed = *found;
+        [[maybe_unused]] const Entry removed = *found;
         size_t hole = size_t(found - m_slots.data());
         // Each later entry of the run that may sit in the hole moves back, so a
         // search never stops short at an empty slot.

@@ -306,8 +306,9 @@ void VelListView::File(VelItem* item, std::vector<VelGroupItem*>& groups)
 
 void VelListView::File(VelItem* item)
 {
-    std::vector<VelGroupItem*> groups;
-    File(item, groups);
+    // One vector for every row filed: a fill of many thousand rows would
+    // otherwise allocate one per row.
+    File(item, m_fileGroups);
 }
 
 void VelListView::Refile(VelItem* item)

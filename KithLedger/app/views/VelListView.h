@@ -248,7 +248,8 @@ private:
     BYTE m_groupsFollowChildren;
     BYTE m_highlightEnabled;
     VelListGrouping* m_grouping;
-    VelListGrouping::KeyBuffer m_keyBuffer;  // GroupsFor's, under the list lock
+    VelListGrouping::KeyBuffer m_keyBuffer;   // GroupsFor's, under the list lock
+    std::vector<VelGroupItem*> m_fileGroups;  // File's, under the list lock
     VelItem* m_highlighted;
     VelTimer* m_highlightTimer;
     VelItem* m_pressCandidate;

@@ -8,6 +8,7 @@ nor by name at run time, nor through an operation of the contacts interfaces.
 """
 import pathlib
 import re
+import struct
 import subprocess
 import sys
 
@@ -23,6 +24,11 @@ ALLOWED_IMPORTS = {
     # Loaded at run time for its one ordinal, never imported.
     "aygshell.dll": set(),
 }
+# The libraries the first screen does not need, bound at their first call
+# through the delay-import table rather than the import table. Each must be
+# reached that way and no other, so that a reader that saw no delay import at
+# all fails instead of passing.
+DELAY_IMPORTED = {"phone.dll", "cemapi.dll"}
 # The one library the program loads itself, and the ordinal it asks of it.
 LOADED_LIBRARY = "aygshell.dll"
 LOADED_ORDINAL = 65
@@ -80,6 +86,83 @@ def imports(dump):
     return found
 
 
+class Image:
+    """A PE image's sections, to read what lies at a relative address."""
+
+    def __init__(self, data):
+        self.data = data
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        if data[pe:pe + 4] != b"PE\0\0":
+            raise ValueError("not a PE image")
+        sections, optional = struct.unpack_from("<H12xH", data, pe + 6)
+        magic = struct.unpack_from("<H", data, pe + 24)[0]
+        self.wide = magic == 0x20B
+        self.sections = []
+        at = pe + 24 + optional
+        self.kept = []
+        for i in range(sections):
+            size, rva, raw_size, raw = struct.unpack_from("<IIII", data, at + 40 * i + 8)
+            self.sections.append((rva, max(size, raw_size), raw, raw_size))
+            # Debugging information and relocations are discardable: no
+            # descriptor lies there.
+            if not struct.unpack_from("<I", data, at + 40 * i + 36)[0] & 0x02000000:
+                self.kept.append(self.sections[-1])
+
+    def offset(self, rva, length=1):
+        for start, size, raw, raw_size in self.sections:
+            if start <= rva and rva + length <= start + min(size, raw_size):
+                return raw + rva - start
+        return None
+
+    def text(self, rva):
+        at = self.offset(rva)
+        if at is None:
+            return None
+        end = self.data.find(b"\0", at, at + 260)
+        return self.data[at:end].decode("ascii", "replace") if end > at else None
+
+
+def delay_imports(data):
+    """dll (lower case) -> set of names, '#n' for an ordinal, for each delay-import
+    descriptor in the image. The mingw linker fills no delay-import directory, so
+    the descriptors are found as what they are: an RVA-based record (attributes 1)
+    whose name is a library's, whose handle, address table and name table lie in
+    the image, and whose name table ends and holds only ordinals and names."""
+    image = Image(data)
+    thunk = 8 if image.wide else 4
+    ordinal_flag = 1 << (thunk * 8 - 1)
+    found = {}
+    for start, size, raw, raw_size in image.kept:
+        for at in range(raw, raw + min(size, raw_size) - 32 + 1, 4):
+            attributes, name, handle, iat, names, bound, unload, stamp = struct.unpack_from("<8I", data, at)
+            if attributes != 1 or stamp != 0 or not name or not handle or not iat or not names:
+                continue
+            dll = image.text(name)
+            if not dll or not re.fullmatch(r"[\w.-]+\.dll", dll, re.I):
+                continue
+            if image.offset(handle, thunk) is None or image.offset(iat, thunk) is None:
+                continue
+            entries = set()
+            position = image.offset(names, thunk)
+            while position is not None:
+                value = int.from_bytes(data[position:position + thunk], "little")
+                if value == 0:
+                    break
+                if value & ordinal_flag:
+                    entries.add("#" + str(value & 0xFFFF))
+                else:
+                    hint_name = image.text(value + 2)
+                    if hint_name is None:
+                        entries = None
+                        break
+                    entries.add(hint_name)
+                names += thunk
+                position = image.offset(names, thunk)
+            if entries and position is not None:
+                found.setdefault(dll.lower(), set()).update(entries)
+    return found
+
+
 def exports(dump):
     names = set()
     table = False
@@ -98,10 +181,21 @@ def exports(dump):
 def check_imports(tool, out):
     exe = out / "KithLedger.exe"
     found = imports(objdump(tool, exe))
+    delayed = delay_imports(exe.read_bytes())
     for dll, allowed in sorted(ALLOWED_IMPORTS.items()):
         extra = found.get(dll, set()) - allowed
         if extra:
             fail(f"KithLedger.exe imports from {dll} what the phone does not offer: {', '.join(sorted(extra))}")
+        extra = delayed.get(dll, set()) - allowed
+        if extra:
+            fail(f"KithLedger.exe delay-imports from {dll} what the phone does not offer: {', '.join(sorted(extra))}")
+    for dll in sorted(DELAY_IMPORTED):
+        if dll in found:
+            fail(f"KithLedger.exe imports {dll}, which it should bind only at its first call")
+        if not delayed.get(dll):
+            fail(f"KithLedger.exe has no delay import of {dll}")
+    for dll in sorted(set(delayed) - DELAY_IMPORTED):
+        fail(f"KithLedger.exe delay-imports {dll}, which is not among the libraries bound at their first call")
     # The import test would see nothing of a name looked up at run time: no
     # stand-in's export beyond the phone's may stand in the program at all.
     data = exe.read_bytes()

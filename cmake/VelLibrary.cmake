@@ -63,3 +63,18 @@ function(vel_def_file out_var def)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${def})
   set(${out_var} ${out} PARENT_SCOPE)
 endfunction()
+
+# A program or library's debugging information goes beside it, in <file>.debug,
+# which a debugger finds through the link left in the image: the loader reads
+# every section of an image before the program's first line runs, and the
+# debugging sections are nine tenths of an image's bytes. Every image that is
+# started or loaded the way the phone would is laid out so, the benchmark's
+# minimal program too, so that both are timed as they would ship.
+find_program(VEL_OBJCOPY NAMES ${CMAKE_OBJCOPY} ${VEL_TRIPLE}-objcopy REQUIRED)
+function(vel_debug_beside target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${VEL_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+    COMMAND ${VEL_OBJCOPY} --strip-debug --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug $<TARGET_FILE:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
+endfunction()

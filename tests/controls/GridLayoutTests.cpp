@@ -380,6 +380,83 @@ TEST_F(GridInsertionLayoutTest, RowsAddedBetweenLayoutsGoWhereAWholeLayoutPutsTh
     }
 }
 
+TEST_F(GridInsertionLayoutTest, GroupsAddedBetweenLayoutsGoWhereAWholeLayoutPutsThem)
+{
+    struct Look {
+        int separatorStyle;
+        bool groupSeparators;
+        int rowHeight;  // -1: each row measured
+    };
+    const Look looks[] = {{0, false, 20}, {1, false, -1}, {3, true, -1}};
+    for (const Look& look : looks) {
+        SCOPED_TRACE("separators " + std::to_string(look.separatorStyle) + (look.groupSeparators ? " with" : "") +
+                     ", row height " + std::to_string(look.rowHeight));
+        grid->RemoveAllItems();
+        grid->RemoveAllGroups();
+        grid->SetSeparatorStyle(look.separatorStyle);
+        grid->SetGroupSeparators(look.groupSeparators);
+        grid->SetRowHeight(look.rowHeight);
+        grid->SetGroupLabels(true);
+        grid->SetGroupSortMode(VelGridView::kSortAscending);
+        auto addGroup = [&](const std::wstring& name, int rows, DWORD state) {
+            VelGroupItem* group = Group(name);
+            group->SetSortMode(VelGroupItem::kAscending);
+            group->SetCollapsed((state & VelItem::kCollapsed) != 0);
+            group->SetVisible((state & VelItem::kHidden) == 0);
+            grid->AddGroup(group);
+            for (int i = 0; i < rows; ++i)
+                grid->AddItemToGroup(new MeasuredItem(name + std::to_wstring(rows - i), &measures), group);
+            return group;
+        };
+        VelGroupItem* m = addGroup(L"M", 3, 0);
+        grid->SetLayoutDirty(true);
+        Settle();
+        struct Step {
+            const wchar_t* group;
+            int rows;
+            DWORD state;
+            bool batch;  // the group comes inside an update, with rows for one laid out before
+        };
+        const Step steps[] = {
+            {L"F", 2, 0, false},
+            {L"A", 1, 0, true},
+            {L"Z", 4, 0, false},
+            {L"P", 0, 0, false},
+            {L"C", 2, VelItem::kCollapsed, false},
+            {L"H", 3, VelItem::kHidden, true},
+            {L"Q", 1, 0, true},
+            {L"B", 5, 0, false},
+        };
+        for (const Step& step : steps) {
+            if (step.batch)
+                grid->BeginUpdate();
+            addGroup(step.group, step.rows, step.state);
+            grid->AddItemToGroup(new MeasuredItem(L"M" + std::wstring(step.group), &measures), m);
+            if (step.batch)
+                grid->EndUpdate();
+            ExpectAsAWholeLayout("group " + std::string(1, char(step.group[0])));
+        }
+    }
+
+    // A new group measures its own rows, not the others again.
+    grid->SetRowHeight(-1);
+    grid->SetLayoutDirty(true);
+    Settle();
+    measures = 0;
+    VelGroupItem* late = Group(L"N");
+    grid->AddGroup(late);
+    grid->AddItemToGroup(new MeasuredItem(L"N1", &measures), late);
+    grid->AddItemToGroup(new MeasuredItem(L"N2", &measures), late);
+    Settle();
+    EXPECT_EQ(measures, 2);
+    // A group that comes with rows the grid never saw added takes a whole layout.
+    VelGroupItem* filled = Group(L"O");
+    filled->AddChild(new MeasuredItem(L"O1", &measures));
+    grid->AddGroup(filled);
+    ExpectAsAWholeLayout("a group that came with a row");
+    EXPECT_NE(Table().find(L"O1"), std::wstring::npos);
+}
+
 TEST_F(GridInsertionLayoutTest, ALayoutAfterAnAddMeasuresOnlyTheNewRow)
 {
     grid->SetRowHeight(-1);

@@ -220,6 +220,19 @@ const VelGridView::ShownChildren* VelGridView::GetShownChildren(size_t index, co
     return nullptr;
 }
 
+void VelGridView::NoteGroupAdded(VelGroupItem* group)
+{
+    // As SetLayoutDirty, but the next layout places the group and its rows
+    // without laying out the others again.
+    ++m_rowsGeneration;
+    m_shownChildren.clear();
+    if (m_painter)
+        m_painter->NoteGroupAdded(group);
+    m_layoutDirty = 1;
+    m_pressedItem = nullptr;
+    RepaintWhole();
+}
+
 void VelGridView::NoteInserted(VelItem* item, VelGroupItem* group)
 {
     // As SetLayoutDirty, but the next layout only places the new row.
@@ -321,7 +334,7 @@ void VelGridView::AddGroup(VelGroupItem* group)
         at = std::upper_bound(m_groups.begin(), m_groups.end(), added, before);
     });
     m_groups.insert(at, added);
-    SetLayoutDirty(true);
+    NoteGroupAdded(group);
 }
 
 DWORD VelGridView::RemoveGroup(VelGroupItem* group)

@@ -234,6 +234,7 @@ private:
     VelCanvas* GetLayoutCanvas();
     void ForgetItem(const VelItem* item);
     void NoteInserted(VelItem* item, VelGroupItem* group);
+    void NoteGroupAdded(VelGroupItem* group);
     // The scroll position for the top of a row.
     int RowTop(int row);
     bool BeginPress(const VelMouseEventArgs* args);

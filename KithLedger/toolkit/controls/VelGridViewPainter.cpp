@@ -40,10 +40,14 @@ int VelGridViewPainter::Layout(VelCanvas* canvas)
         BuildCells(canvas);
         if (m_grid->HasGroupLabels())
             BuildLabels(canvas);
+    } else if (!m_addedGroups.empty() && m_grid->HasGroupLabels()) {
+        // A label a group; what each costs is a group's, not its rows'.
+        BuildLabels(canvas);
     }
     AccumulateRows();
     m_params = CurrentParams();
     m_inserted.clear();
+    m_addedGroups.clear();
     m_needsFullLayout = false;
     m_cellWidth = int(unsigned(std::abs(ViewRect().GetWidth())) / unsigned(m_grid->m_columns));
     ApplyScrollRange();
@@ -85,10 +89,23 @@ void VelGridViewPainter::NoteInserted(VelItem* item, VelGroupItem* group)
     m_inserted.push_back(Insertion{item, group});
 }
 
+void VelGridViewPainter::NoteGroupAdded(VelGroupItem* group)
+{
+    if (m_needsFullLayout)
+        return;
+    // A loader's batch brings a few new groups at most; more take a whole layout.
+    if (m_addedGroups.size() >= kMostInserted) {
+        RequireFullLayout();
+        return;
+    }
+    m_addedGroups.push_back(group);
+}
+
 void VelGridViewPainter::RequireFullLayout()
 {
     m_needsFullLayout = true;
     m_inserted.clear();
+    m_addedGroups.clear();
 }
 
 VelGridViewPainter::RowKind VelGridViewPainter::KindOf(const VelItem* item)
@@ -260,8 +277,25 @@ void VelGridViewPainter::BuildCells(VelCanvas* canvas)
 bool VelGridViewPainter::LayoutInserted(VelCanvas* canvas)
 {
     const VelGridView::Groups& groups = m_grid->GetGroups();
-    if (m_needsFullLayout || !(m_params == CurrentParams()) || m_groupShots.size() != groups.size() ||
-        m_grid->m_columns != 1 || m_grid->GetHideEmptyGroups() || m_rowKinds.size() != m_cells.size())
+    if (m_needsFullLayout || !(m_params == CurrentParams()) ||
+        m_groupShots.size() + m_addedGroups.size() != groups.size() || m_grid->m_columns != 1 ||
+        m_grid->GetHideEmptyGroups() || m_rowKinds.size() != m_cells.size())
+        return false;
+    // The groups laid out before keep their order; every other one is new
+    // since, and each of its rows was noted.
+    std::vector<const VelGroupItem*> addedGroups(m_addedGroups);
+    std::sort(addedGroups.begin(), addedGroups.end());
+    if (std::adjacent_find(addedGroups.begin(), addedGroups.end()) != addedGroups.end())
+        return false;
+    std::vector<int> shotOf(groups.size(), -1);
+    size_t nextShot = 0;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (nextShot < m_groupShots.size() && m_groupShots[nextShot].group == groups[g].get())
+            shotOf[g] = int(nextShot++);
+        else if (!std::binary_search(addedGroups.begin(), addedGroups.end(), groups[g].get()))
+            return false;
+    }
+    if (nextShot != m_groupShots.size())
         return false;
     // Every change since the last layout must be one of the insertions
     // noted: the groups as they were, each with its new rows and no other.
@@ -285,9 +319,14 @@ bool VelGridViewPainter::LayoutInserted(VelCanvas* canvas)
         ++added[g];
     }
     for (size_t g = 0; g < groups.size(); ++g) {
-        const GroupShot& shot = m_groupShots[g];
         VelGroupItem* group = groups[g].get();
-        if (shot.group != group || shot.headerShown == group->IsHidden() || shot.collapsed != EndsRun(group) ||
+        if (shotOf[g] < 0) {
+            if (group->GetChildCount() != added[g] || group->IsCellItem())
+                return false;
+            continue;
+        }
+        const GroupShot& shot = m_groupShots[size_t(shotOf[g])];
+        if (shot.headerShown == group->IsHidden() || shot.collapsed != EndsRun(group) ||
             group->GetChildCount() != shot.children + added[g])
             return false;
         if (added[g] && !shot.collapsed && !shot.patchable)
@@ -305,10 +344,38 @@ bool VelGridViewPainter::LayoutInserted(VelCanvas* canvas)
         kinds.insert(kinds.end(), m_rowKinds.begin() + first, m_rowKinds.begin() + first + count);
         bases.insert(bases.end(), m_rowBases.begin() + first, m_rowBases.begin() + first + count);
     };
-    std::vector<GroupShot> shots = m_groupShots;
+    std::vector<GroupShot> shots;
+    shots.reserve(groups.size());
     for (size_t g = 0; g < groups.size(); ++g) {
-        GroupShot& shot = shots[g];
+        VelGroupItem* group = groups[g].get();
         const int firstRow = int(cells.size());
+        if (shotOf[g] < 0) {
+            // A new group: its header, as a whole layout measures it, then its rows.
+            GroupShot shot = {group, group->GetChildCount(), firstRow, 0, !group->IsHidden(), EndsRun(group), true};
+            if (shot.headerShown) {
+                cells.push_back(group);
+                kinds.push_back(BYTE(kGroupRow));
+                const int height = m_grid->GetGroupRowHeight();
+                bases.push_back(height == -1 ? group->Measure(canvas) : height);
+            }
+            if (shot.collapsed) {
+                shot.patchable = shot.children == 0;
+            } else {
+                for (const VelGroupItem::ItemPtr& child : group->GetChildren()) {
+                    if (!std::binary_search(inserted.begin(), inserted.end(), child.get()))
+                        return false;
+                    cells.push_back(child.get());
+                    kinds.push_back(BYTE(kCellRow));
+                    const int height = m_grid->GetRowHeight();
+                    bases.push_back(height == -1 ? std::max(child->Measure(canvas), 0) : height);
+                }
+            }
+            shot.rows = int(cells.size()) - firstRow;
+            shots.push_back(shot);
+            continue;
+        }
+        shots.push_back(m_groupShots[size_t(shotOf[g])]);
+        GroupShot& shot = shots.back();
         if (!added[g] || shot.collapsed) {
             copyRows(shot.firstRow, shot.rows);
         } else {

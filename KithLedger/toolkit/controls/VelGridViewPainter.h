@@ -29,6 +29,9 @@ public:
     int Layout(VelCanvas* canvas);
     // A row the grid added to a group; the next layout places it.
     void NoteInserted(VelItem* item, VelGroupItem* group);
+    // A group the grid took in; the next layout places it with its rows,
+    // when every one of them was noted by NoteInserted.
+    void NoteGroupAdded(VelGroupItem* group);
     // Anything else changed: the next layout builds the table afresh.
     void RequireFullLayout();
     // (column, row) of a content point (view y plus the scroll position), or
@@ -143,6 +146,7 @@ private:
     std::vector<int> m_rowBases;
     std::vector<GroupShot> m_groupShots;
     std::vector<Insertion> m_inserted;
+    std::vector<const VelGroupItem*> m_addedGroups;
     bool m_needsFullLayout;
     Params m_params;
     // Measured heights without separators of the children placed from the

@@ -296,6 +296,13 @@ private:
 
 }  // namespace
 
+// What the rows' places depend on besides the rows.
+struct Look {
+    int separatorStyle;
+    bool groupSeparators;
+    int rowHeight;  // -1: each row measured
+};
+
 class GridInsertionLayoutTest : public GridLayoutTest {
 protected:
     // Everything the layout answers: cells, bottoms, stored heights and the group of each row.
@@ -318,26 +325,26 @@ protected:
         grid->SetLayoutDirty(true);
         EXPECT_EQ(placed, Shape()) << when;
     }
-    int measures = 0;
-};
-
-TEST_F(GridInsertionLayoutTest, RowsAddedBetweenLayoutsGoWhereAWholeLayoutPutsThem)
-{
-    struct Look {
-        int separatorStyle;
-        bool groupSeparators;
-        int rowHeight;  // -1: each row measured
-    };
-    const Look looks[] = {{0, false, 20}, {1, false, -1}, {1, true, -1}, {3, true, 20}};
-    for (const Look& look : looks) {
-        SCOPED_TRACE("separators " + std::to_string(look.separatorStyle) + (look.groupSeparators ? " with" : "") +
-                     ", row height " + std::to_string(look.rowHeight));
+    // A grid emptied and set to the look, its groups sorted ascending.
+    void Restart(const Look& look)
+    {
         grid->RemoveAllItems();
         grid->RemoveAllGroups();
         grid->SetSeparatorStyle(look.separatorStyle);
         grid->SetGroupSeparators(look.groupSeparators);
         grid->SetRowHeight(look.rowHeight);
         grid->SetGroupSortMode(VelGridView::kSortAscending);
+    }
+    int measures = 0;
+};
+
+TEST_F(GridInsertionLayoutTest, RowsAddedBetweenLayoutsGoWhereAWholeLayoutPutsThem)
+{
+    const Look looks[] = {{0, false, 20}, {1, false, -1}, {1, true, -1}, {3, true, 20}};
+    for (const Look& look : looks) {
+        SCOPED_TRACE("separators " + std::to_string(look.separatorStyle) + (look.groupSeparators ? " with" : "") +
+                     ", row height " + std::to_string(look.rowHeight));
+        Restart(look);
         std::vector<VelGroupItem*> groups;
         for (const wchar_t* name : {L"D", L"B", L"E", L"A", L"C"}) {
             VelGroupItem* group = Group(name);
@@ -382,22 +389,12 @@ TEST_F(GridInsertionLayoutTest, RowsAddedBetweenLayoutsGoWhereAWholeLayoutPutsTh
 
 TEST_F(GridInsertionLayoutTest, GroupsAddedBetweenLayoutsGoWhereAWholeLayoutPutsThem)
 {
-    struct Look {
-        int separatorStyle;
-        bool groupSeparators;
-        int rowHeight;  // -1: each row measured
-    };
     const Look looks[] = {{0, false, 20}, {1, false, -1}, {3, true, -1}};
     for (const Look& look : looks) {
         SCOPED_TRACE("separators " + std::to_string(look.separatorStyle) + (look.groupSeparators ? " with" : "") +
                      ", row height " + std::to_string(look.rowHeight));
-        grid->RemoveAllItems();
-        grid->RemoveAllGroups();
-        grid->SetSeparatorStyle(look.separatorStyle);
-        grid->SetGroupSeparators(look.groupSeparators);
-        grid->SetRowHeight(look.rowHeight);
+        Restart(look);
         grid->SetGroupLabels(true);
-        grid->SetGroupSortMode(VelGridView::kSortAscending);
         auto addGroup = [&](const std::wstring& name, int rows, DWORD state) {
             VelGroupItem* group = Group(name);
             group->SetSortMode(VelGroupItem::kAscending);
@@ -551,11 +548,6 @@ protected:
 
 TEST_F(GridShownListsTest, ALayoutFromShownListsEqualsAWholeLayout)
 {
-    struct Look {
-        int separatorStyle;
-        bool groupSeparators;
-        int rowHeight;  // -1: each row measured
-    };
     const Look looks[] = {{0, false, 20}, {1, false, -1}, {1, true, -1}, {3, true, 20}};
     const int kSteps = 7;
     for (const Look& look : looks) {

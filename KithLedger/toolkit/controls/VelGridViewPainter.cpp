@@ -344,6 +344,16 @@ bool VelGridViewPainter::LayoutInserted(VelCanvas* canvas)
         kinds.insert(kinds.end(), m_rowKinds.begin() + first, m_rowKinds.begin() + first + count);
         bases.insert(bases.end(), m_rowBases.begin() + first, m_rowBases.begin() + first + count);
     };
+    // A row noted as inserted, measured as a whole layout measures it; false for any other.
+    auto placeNew = [&](VelItem* child) {
+        if (!std::binary_search(inserted.begin(), inserted.end(), child))
+            return false;
+        cells.push_back(child);
+        kinds.push_back(BYTE(kCellRow));
+        const int height = m_grid->GetRowHeight();
+        bases.push_back(height == -1 ? std::max(child->Measure(canvas), 0) : height);
+        return true;
+    };
     std::vector<GroupShot> shots;
     shots.reserve(groups.size());
     for (size_t g = 0; g < groups.size(); ++g) {
@@ -362,12 +372,8 @@ bool VelGridViewPainter::LayoutInserted(VelCanvas* canvas)
                 shot.patchable = shot.children == 0;
             } else {
                 for (const VelGroupItem::ItemPtr& child : group->GetChildren()) {
-                    if (!std::binary_search(inserted.begin(), inserted.end(), child.get()))
+                    if (!placeNew(child.get()))
                         return false;
-                    cells.push_back(child.get());
-                    kinds.push_back(BYTE(kCellRow));
-                    const int height = m_grid->GetRowHeight();
-                    bases.push_back(height == -1 ? std::max(child->Measure(canvas), 0) : height);
                 }
             }
             shot.rows = int(cells.size()) - firstRow;
@@ -389,12 +395,8 @@ bool VelGridViewPainter::LayoutInserted(VelCanvas* canvas)
                     copyRows(old++, 1);
                     continue;
                 }
-                if (!std::binary_search(inserted.begin(), inserted.end(), child.get()))
+                if (!placeNew(child.get()))
                     return false;
-                cells.push_back(child.get());
-                kinds.push_back(BYTE(kCellRow));
-                const int height = m_grid->GetRowHeight();
-                bases.push_back(height == -1 ? std::max(child->Measure(canvas), 0) : height);
             }
             if (old != oldEnd)
                 return false;

@@ -1,5 +1,7 @@
 #include "VelContactListView.h"
 
+#include "VelCaseTable.h"
+
 #include "VelContactItem.h"
 #include "VelContactListViewItem.h"
 #include "VelKlResourceIds.h"
@@ -8,9 +10,7 @@
 #include "VelTextSearch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <cwctype>
 #include <typeinfo>
 
 namespace {
@@ -43,31 +43,7 @@ const VelContactItem* ContactOf(const VelItem* row)
     return item ? item->GetContact() : nullptr;
 }
 
-// The runtime's upper case, asked once per block of 256 characters and kept:
-// towupper consults the locale at every call, and each row filed by name
-// asks for one.
-const unsigned kUpperBlock = 256;
-wchar_t g_upper[0x10000];
-std::atomic<unsigned char> g_upperState[0x10000 / kUpperBlock];
-enum : unsigned char { kBlockMissing = 0, kBlockFilling = 1, kBlockReady = 2 };
-
-wchar_t RuntimeUpper(unsigned c) { return static_cast<wchar_t>(towupper(static_cast<wint_t>(c))); }
-
-wchar_t UpperOf(wchar_t c)
-{
-    const unsigned block = unsigned(c) / kUpperBlock;
-    unsigned char state = g_upperState[block].load(std::memory_order_acquire);
-    if (state == kBlockReady)
-        return g_upper[unsigned(c)];
-    if (state == kBlockMissing && g_upperState[block].compare_exchange_strong(state, kBlockFilling)) {
-        for (unsigned at = block * kUpperBlock; at < (block + 1) * kUpperBlock; ++at)
-            g_upper[at] = RuntimeUpper(at);
-        g_upperState[block].store(kBlockReady, std::memory_order_release);
-        return g_upper[unsigned(c)];
-    }
-    // Another thread is filling the block.
-    return RuntimeUpper(unsigned(c));
-}
+wchar_t UpperOf(wchar_t c) { return VelUpperCase(c); }
 
 // The label of a fallback group, asked for at each row a grouping files and
 // each comparison of two groups: read from the language library once, and

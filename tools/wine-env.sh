@@ -47,7 +47,18 @@ vel_start_display() {
 
 vel_wine() { "$VEL_WINE" "$@"; }
 vel_wineserver() { "$WINESERVER" "$@"; }
-vel_reg() { vel_wine reg add "$@" /f >/dev/null 2>&1; }
+# A start of reg.exe now and then fails on a busy machine (seen once in CI,
+# never at will): try again before giving up, and say why when it does.
+vel_reg_command() {
+  local try out
+  for try in 1 2 3; do
+    out=$(vel_wine reg "$@" /f 2>&1 </dev/null) && return 0
+    sleep 0.2
+  done
+  echo "wine-env: reg $1 $2 failed: $out" >&2
+  return 1
+}
+vel_reg() { vel_reg_command add "$@"; }
 
 vel_prefix_init() {
   # The stamp names the set-up below (and the win64 prefix): a prefix made by
@@ -143,7 +154,7 @@ vel_screen_dpi() {
 # vel_program_dpi_reset so that the unit tests, which run in the same
 # prefix, see the default.
 vel_program_dpi() {
-  vel_wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$(vel_screen_dpi "$1")" /f >/dev/null 2>&1
+  vel_reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$(vel_screen_dpi "$1")"
 }
 
 vel_program_dpi_reset() {

@@ -55,11 +55,11 @@ struct SharedChanges {
 // file index even when size and time happen to match.
 struct Stamp {
     bool exists = false;
-    DWORD volume = 0, indexHigh = 0, indexLow = 0, sizeLow = 0;
+    DWORD indexHigh = 0, indexLow = 0, sizeLow = 0;
     FILETIME written = {0, 0};
     bool operator==(const Stamp& o) const
     {
-        return exists == o.exists && volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow &&
+        return exists == o.exists && indexHigh == o.indexHigh && indexLow == o.indexLow &&
                sizeLow == o.sizeLow && CompareFileTime(&written, &o.written) == 0;
     }
 };

@@ -35,17 +35,47 @@ DWORD SlotFor(DWORD value) { return value < kTrackedFiles ? value : kTrackedFile
 
 namespace {
 
+// The file's index (its inode under Wine), which a replacing move changes.
+bool FileIndex(HANDLE handle, ULONGLONG* index)
+{
+    struct StatusBlock {
+        union {
+            LONG status;
+            void* pointer;
+        };
+        ULONG_PTR information;
+    };
+    typedef LONG(WINAPI * QueryInformationFile)(HANDLE, StatusBlock*, void*, ULONG, int);
+    const int kFileInternalInformation = 6;
+    static const QueryInformationFile query = reinterpret_cast<QueryInformationFile>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    StatusBlock status = {};
+    LARGE_INTEGER value = {};
+    if (!query || query(handle, &status, &value, sizeof value, kFileInternalInformation) < 0)
+        return false;
+    *index = static_cast<ULONGLONG>(value.QuadPart);
+    return true;
+}
+
+// Not GetFileInformationByHandle: it asks for the volume's serial number as
+// well, which costs Wine half a millisecond a file, and a store's files all
+// share one volume.
 void FillStamp(HANDLE handle, Stamp* stamp)
 {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle, &info))
+    FILE_BASIC_INFO basic;
+    FILE_STANDARD_INFO standard;
+    ULONGLONG index = 0;
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
+        !FileIndex(handle, &index)) {
         return;
+    }
     stamp->exists = true;
-    stamp->volume = info.dwVolumeSerialNumber;
-    stamp->indexHigh = info.nFileIndexHigh;
-    stamp->indexLow = info.nFileIndexLow;
-    stamp->sizeLow = info.nFileSizeLow;
-    stamp->written = info.ftLastWriteTime;
+    stamp->indexHigh = static_cast<DWORD>(index >> 32);
+    stamp->indexLow = static_cast<DWORD>(index);
+    stamp->sizeLow = standard.EndOfFile.LowPart;
+    stamp->written.dwLowDateTime = basic.LastWriteTime.LowPart;
+    stamp->written.dwHighDateTime = static_cast<DWORD>(basic.LastWriteTime.HighPart);
 }
 
 }  // namespace
@@ -78,7 +108,7 @@ bool ReadStamped(const std::wstring& path, std::string* bytes, Stamp* stamp)
 Stamp StampOf(const std::wstring& path)
 {
     Stamp stamp;
-    HANDLE handle = OpenShared(path, 0);
+    HANDLE handle = OpenShared(path, FILE_READ_ATTRIBUTES);
     if (handle == INVALID_HANDLE_VALUE)
         return stamp;
     FillStamp(handle, &stamp);

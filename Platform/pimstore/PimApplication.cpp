@@ -200,17 +200,20 @@ bool PimItemCollection::Refresh()
     LONG now = pimbackend::Generation();
     if (now == m_generation)
         return true;
-    std::vector<pimbackend::StoredContact> listed;
+    pimbackend::ContactListing listed;
     if (!pimbackend::ListContacts(listed))
         return false;
     std::vector<LONG> oids;
-    oids.reserve(listed.size());
-    for (const pimbackend::StoredContact& contact : listed)
-        oids.push_back(pimbackend::OidOf(*contact));
+    oids.reserve(listed.Size());
+    for (size_t at = 0; at < listed.Size(); ++at)
+        oids.push_back(listed.OidAt(at));
     m_oids.swap(oids);
-    m_ahead.swap(listed);
-    m_aheadLeft = m_ahead.size();
-    m_last.reset();
+    m_listing.Swap(listed);
+    m_handed.assign(m_oids.size(), false);
+    m_unhanded = m_oids.size();
+    if (m_unhanded == 0)
+        m_listing.Clear();
+    m_hasLast = false;
     m_generation = now;
     m_unreadable = VelDevFaultValue(L"poom.item", 0);
     return true;
@@ -244,17 +247,23 @@ HRESULT PimItemCollection::Item(int position, IUnknown** item)
     if (m_unreadable != 0 && static_cast<DWORD>(oid) == m_unreadable)
         return E_FAIL;
     PimContactRecord record;
-    if (at < m_ahead.size() && m_ahead[at]) {
-        m_last.swap(m_ahead[at]);
-        m_ahead[at].reset();
-        m_lastAt = at;
-        if (--m_aheadLeft == 0)
-            std::vector<pimbackend::StoredContact>().swap(m_ahead);
-    }
-    if (m_last && m_lastAt == at)
-        record = pimbackend::RecordOf(*m_last);
-    else if (!pimbackend::FindContact(oid, record))
+    if (m_unhanded > 0) {
+        record = m_listing.RecordAt(at);
+        if (!m_handed[at]) {
+            m_handed[at] = true;
+            if (--m_unhanded == 0) {
+                m_listing.Clear();
+                std::vector<bool>().swap(m_handed);
+                m_last = record;
+                m_lastAt = at;
+                m_hasLast = true;
+            }
+        }
+    } else if (m_hasLast && m_lastAt == at) {
+        record = m_last;
+    } else if (!pimbackend::FindContact(oid, record)) {
         return E_FAIL;
+    }
     PimContact* made = new (std::nothrow) PimContact(record);
     if (!made)
         return E_OUTOFMEMORY;

@@ -30,6 +30,7 @@ const FieldPair kFieldPairs[] = {
     {&PimContactRecord::home, &VelDevContact::home},
     {&PimContactRecord::categories, &VelDevContact::categories},
 };
+const size_t kFieldCount = sizeof kFieldPairs / sizeof kFieldPairs[0];
 
 PimContactRecord FromDevice(const VelDevContact& contact)
 {
@@ -97,12 +98,61 @@ std::wstring Lowered(const std::wstring& text)
 
 namespace pimbackend {
 
-bool ListContacts(std::vector<StoredContact>& out)
+
+void ContactListing::Reserve(size_t entries, size_t chars)
+{
+    m_entries.reserve(entries);
+    m_text.reserve(chars);
+}
+
+void ContactListing::Add(const VelDevContact& contact)
+{
+    static_assert(kFieldCount + 1 == kTexts, "an entry holds every text field and the picture's name");
+    Entry entry;
+    entry.oid = static_cast<LONG>(contact.id);
+    entry.begin = m_text.size();
+    for (size_t i = 0; i < kFieldCount; ++i) {
+        const std::wstring& text = contact.*(kFieldPairs[i].stored);
+        entry.lengths[i] = static_cast<DWORD>(text.size());
+        m_text += text;
+    }
+    entry.lengths[kFieldCount] = static_cast<DWORD>(contact.picture.size());
+    m_text += contact.picture;
+    m_entries.push_back(entry);
+}
+
+PimContactRecord ContactListing::RecordAt(size_t at) const
+{
+    const Entry& entry = m_entries[at];
+    PimContactRecord record;
+    record.oid = entry.oid;
+    size_t from = entry.begin;
+    for (size_t i = 0; i < kFieldCount; ++i) {
+        (record.*(kFieldPairs[i].ours)).assign(m_text, from, entry.lengths[i]);
+        from += entry.lengths[i];
+    }
+    record.picture.assign(m_text, from, entry.lengths[kFieldCount]);
+    return record;
+}
+
+void ContactListing::Swap(ContactListing& other)
+{
+    m_text.swap(other.m_text);
+    m_entries.swap(other.m_entries);
+}
+
+void ContactListing::Clear()
+{
+    std::wstring().swap(m_text);
+    std::vector<Entry>().swap(m_entries);
+}
+
+bool ListContacts(ContactListing& out)
 {
     boost::shared_ptr<VelDevStore> store = Store();
     if (!store)
         return false;
-    std::vector<StoredContact> contacts = store->ContactList();
+    std::vector<boost::shared_ptr<const VelDevContact>> contacts = store->ContactList();
     std::vector<std::pair<std::wstring, size_t>> keys;
     keys.reserve(contacts.size());
     for (size_t i = 0; i < contacts.size(); ++i)
@@ -112,16 +162,19 @@ bool ListContacts(std::vector<StoredContact>& out)
             return left.first < right.first;
         return contacts[left.second]->id < contacts[right.second]->id;
     });
-    out.clear();
-    out.reserve(contacts.size());
+    size_t chars = 0;
+    for (const boost::shared_ptr<const VelDevContact>& contact : contacts) {
+        for (const FieldPair& fieldPair : kFieldPairs)
+            chars += (*contact.*(fieldPair.stored)).size();
+        chars += contact->picture.size();
+    }
+    ContactListing listing;
+    listing.Reserve(contacts.size(), chars);
     for (const auto& key : keys)
-        out.push_back(contacts[key.second]);
+        listing.Add(*contacts[key.second]);
+    out.Swap(listing);
     return true;
 }
-
-PimContactRecord RecordOf(const VelDevContact& contact) { return FromDevice(contact); }
-
-LONG OidOf(const VelDevContact& contact) { return static_cast<LONG>(contact.id); }
 
 bool FindContact(LONG oid, PimContactRecord& out)
 {

@@ -21,12 +21,32 @@ enum class PimChangeKind { Created, Deleted, Changed };
 
 namespace pimbackend {
 
-// The store's contacts as read for this listing, ordered by file-as name
-// (case-insensitive), then oid.
-typedef boost::shared_ptr<const VelDevContact> StoredContact;
-bool ListContacts(std::vector<StoredContact>& out);
-PimContactRecord RecordOf(const VelDevContact& contact);
-LONG OidOf(const VelDevContact& contact);
+// The store's contacts as read for one listing, ordered by file-as name
+// (case-insensitive), then oid. Their texts are packed in one buffer and the
+// store's records let go of at once, in the order they were made: records
+// freed one by one in name order would leave the heap strewn with holes that
+// every later allocation walks past.
+class ContactListing {
+public:
+    size_t Size() const { return m_entries.size(); }
+    LONG OidAt(size_t at) const { return m_entries[at].oid; }
+    PimContactRecord RecordAt(size_t at) const;
+    void Reserve(size_t entries, size_t chars);
+    void Add(const VelDevContact& contact);
+    void Swap(ContactListing& other);
+    void Clear();
+
+private:
+    static const size_t kTexts = 9;
+    struct Entry {
+        LONG oid;
+        size_t begin;  // of its texts, one after another, in m_text
+        DWORD lengths[kTexts];
+    };
+    std::wstring m_text;
+    std::vector<Entry> m_entries;
+};
+bool ListContacts(ContactListing& out);
 bool FindContact(LONG oid, PimContactRecord& out);
 // Creates the contact when its oid is 0 and gives it its new oid. Otherwise
 // writes only the fields in which record differs from base (the record as it

@@ -69,16 +69,18 @@ private:
     standin::Lock m_lock;
     LONG m_generation = -1;
     // The listing: the oids in the collection's order. The records read to
-    // make it wait for their first Item and go as they are handed out, so a
-    // listing read through holds the oids alone; an item asked for again is
-    // read afresh.
+    // make it are kept until every position has been handed out once, so a
+    // listing read through holds the oids alone; an item asked for again
+    // after that is read afresh.
     std::vector<LONG> m_oids;
-    std::vector<pimbackend::StoredContact> m_ahead;  // by position
-    size_t m_aheadLeft = 0;
-    // The one handed out last: a reader asks for the same item twice in a
-    // row (the program, for a favourite's second row).
+    pimbackend::ContactListing m_listing;
+    std::vector<bool> m_handed;  // by position, while the listing is kept
+    size_t m_unhanded = 0;
+    // The one handed out last when the listing went: a reader asks for the
+    // same item twice in a row (the program, for a favourite's second row).
+    bool m_hasLast = false;
     size_t m_lastAt = 0;
-    pimbackend::StoredContact m_last;
+    PimContactRecord m_last;
     DWORD m_unreadable = 0;  // for tests: the oid that cannot be had, as of the listing
     pimbackend::Watching m_watching;
 };

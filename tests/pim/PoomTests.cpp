@@ -472,9 +472,10 @@ TEST_F(PoomTest, EveryPositionAskedAgainIsTheSameContact)
         seen.picture = item.p && SUCCEEDED(item->OpenProperty(kPimPropPicture, GENERIC_READ, stream.out()));
         return seen;
     };
-    std::vector<Seen> first;
-    for (int position = 1; position <= 5; ++position)
-        first.push_back(see(position));
+    // Out of order, one asked twice, while the listing is still being handed out.
+    std::vector<Seen> first(5);
+    for (int position : {3, 1, 3, 5, 2, 4})
+        first[position - 1] = see(position);
     for (int position = 5; position >= 1; --position) {
         const Seen again = see(position);
         const Seen& was = first[position - 1];

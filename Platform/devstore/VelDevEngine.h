@@ -59,8 +59,8 @@ struct Stamp {
     FILETIME written = {0, 0};
     bool operator==(const Stamp& o) const
     {
-        return exists == o.exists && indexHigh == o.indexHigh && indexLow == o.indexLow &&
-               sizeLow == o.sizeLow && CompareFileTime(&written, &o.written) == 0;
+        return exists == o.exists && indexHigh == o.indexHigh && indexLow == o.indexLow && sizeLow == o.sizeLow &&
+               CompareFileTime(&written, &o.written) == 0;
     }
 };
 

@@ -98,7 +98,6 @@ std::wstring Lowered(const std::wstring& text)
 
 namespace pimbackend {
 
-
 void ContactListing::Reserve(size_t entries, size_t chars)
 {
     m_entries.reserve(entries);
@@ -213,6 +212,18 @@ HRESULT SaveContact(PimContactRecord& record, const PimContactRecord& base)
     }
     InterlockedIncrement(&g_generation);
     return S_OK;
+}
+
+bool HasPicture(const PimContactRecord& record)
+{
+    if (record.picture.empty())
+        return false;
+    boost::shared_ptr<VelDevStore> store = Store();
+    VelDevContact named;
+    named.picture = record.picture;
+    const std::wstring path = store ? store->PicturePath(named) : std::wstring();
+    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool ReadPicture(const PimContactRecord& record, std::string& bytes)

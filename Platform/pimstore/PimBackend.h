@@ -53,6 +53,8 @@ bool FindContact(LONG oid, PimContactRecord& out);
 // was fetched or last saved), so that what another process changed since is
 // kept.
 HRESULT SaveContact(PimContactRecord& record, const PimContactRecord& base);
+// Whether the picture the record names is in the store.
+bool HasPicture(const PimContactRecord& record);
 // The bytes of the picture the record names, read once (at most the store's limit).
 bool ReadPicture(const PimContactRecord& record, std::string& bytes);
 

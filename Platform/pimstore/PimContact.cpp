@@ -212,23 +212,97 @@ HRESULT PimContact::OpenProperty(ULONG propid, DWORD access, IStream** stream)
         record.oid = m_record.oid;
         record.picture = m_record.picture;
     }
-    std::string bytes;
-    if (record.oid == 0 || !pimbackend::ReadPicture(record, bytes))
+    if (record.oid == 0 || !pimbackend::HasPicture(record))
         return kPimErrNotFound;
+    *stream = new (std::nothrow) PictureStream(record);
+    return *stream ? S_OK : E_OUTOFMEMORY;
+}
+
+// ---------------------------------------------------------------- the picture's stream
+
+PictureStream::PictureStream(const PimContactRecord& record)
+{
+    m_record.oid = record.oid;
+    m_record.picture = record.picture;
+}
+
+HRESULT PictureStream::InterfaceTable(REFIID riid, void** out)
+{
+    return standin::QueryFromTable(
+        riid, out,
+        {{&IID_IStream, static_cast<IStream*>(this)}, {&IID_ISequentialStream, static_cast<ISequentialStream*>(this)}});
+}
+
+HRESULT PictureStream::Opened()
+{
+    standin::Guard guard(m_lock);
+    if (m_bytes)
+        return S_OK;
+    if (FAILED(m_failure))
+        return m_failure;
+    std::string bytes;
+    m_failure = STG_E_READFAULT;
+    if (!pimbackend::ReadPicture(m_record, bytes))
+        return m_failure;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (!block)
-        return E_OUTOFMEMORY;
+        return m_failure = E_OUTOFMEMORY;
     void* p = GlobalLock(block);
     memcpy(p, bytes.data(), bytes.size());
     GlobalUnlock(block);
-    HRESULT hr = CreateStreamOnHGlobal(block, TRUE, stream);
+    IStream* opened = nullptr;
+    HRESULT hr = CreateStreamOnHGlobal(block, TRUE, &opened);
     if (FAILED(hr)) {
         GlobalFree(block);
-        return hr;
+        return m_failure = hr;
     }
     // The stream is as long as the block, which may be rounded up.
     ULARGE_INTEGER size;
     size.QuadPart = bytes.size();
-    (*stream)->SetSize(size);
+    opened->SetSize(size);
+    m_bytes = standin::ComRef<IStream>(opened);
+    m_failure = S_OK;
     return S_OK;
+}
+
+HRESULT PictureStream::Read(void* into, ULONG count, ULONG* read)
+{
+    const HRESULT hr = Opened();
+    return FAILED(hr) ? hr : m_bytes->Read(into, count, read);
+}
+
+HRESULT PictureStream::Write(const void*, ULONG, ULONG*) { return STG_E_ACCESSDENIED; }
+
+HRESULT PictureStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position)
+{
+    const HRESULT hr = Opened();
+    return FAILED(hr) ? hr : m_bytes->Seek(move, origin, position);
+}
+
+HRESULT PictureStream::SetSize(ULARGE_INTEGER) { return STG_E_ACCESSDENIED; }
+
+HRESULT PictureStream::CopyTo(IStream* to, ULARGE_INTEGER count, ULARGE_INTEGER* read, ULARGE_INTEGER* written)
+{
+    const HRESULT hr = Opened();
+    return FAILED(hr) ? hr : m_bytes->CopyTo(to, count, read, written);
+}
+
+HRESULT PictureStream::Commit(DWORD) { return S_OK; }
+
+HRESULT PictureStream::Revert() { return S_OK; }
+
+HRESULT PictureStream::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) { return STG_E_INVALIDFUNCTION; }
+
+HRESULT PictureStream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) { return STG_E_INVALIDFUNCTION; }
+
+HRESULT PictureStream::Stat(STATSTG* stat, DWORD flags)
+{
+    const HRESULT hr = Opened();
+    return FAILED(hr) ? hr : m_bytes->Stat(stat, flags);
+}
+
+HRESULT PictureStream::Clone(IStream** copy)
+{
+    const HRESULT hr = Opened();
+    return FAILED(hr) ? hr : m_bytes->Clone(copy);
 }

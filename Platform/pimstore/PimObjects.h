@@ -119,5 +119,37 @@ private:
     PimContactRecord m_saved;  // as fetched or last saved: what a save compares with
 };
 
+// A contact's picture as a stream, read from the store at its first use: a
+// program may hold the streams of many contacts and read only those it shows.
+class PictureStream final : public IStream {
+public:
+    explicit PictureStream(const PimContactRecord& record);
+    STANDIN_IUNKNOWN()
+    HRESULT STDMETHODCALLTYPE Read(void* into, ULONG count, ULONG* read) override;
+    HRESULT STDMETHODCALLTYPE Write(const void* from, ULONG count, ULONG* written) override;
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) override;
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER size) override;
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream* to, ULARGE_INTEGER count, ULARGE_INTEGER* read,
+                                     ULARGE_INTEGER* written) override;
+    HRESULT STDMETHODCALLTYPE Commit(DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE Revert() override;
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER count, DWORD type) override;
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER count, DWORD type) override;
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE Clone(IStream** copy) override;
+
+private:
+    ~PictureStream() = default;
+    HRESULT InterfaceTable(REFIID riid, void** out);
+    // The bytes, read at the first call that needs them; the failure of that read, kept.
+    HRESULT Opened();
+
+    standin::RefCount m_refs;
+    standin::Lock m_lock;
+    PimContactRecord m_record;  // its oid and picture name
+    standin::ComRef<IStream> m_bytes;
+    HRESULT m_failure = S_OK;
+};
+
 // The failure a test switched on for logging on, else S_OK.
 HRESULT PimLogonFault();

@@ -97,8 +97,9 @@ TEST_F(DemoSetTest, EverySourceReadsAllOfItNewestFirst)
     size_t unreadItems = 0;
     for (size_t i = 0; i < messages.size(); ++i) {
         unreadItems += messages[i]->IsUnread();
-        if (i > 0)
+        if (i > 0) {
             EXPECT_FALSE(messages[i - 1]->GetDeliveryTime() < messages[i]->GetDeliveryTime()) << i;
+        }
     }
     EXPECT_EQ(unread, unreadItems);
     EXPECT_GT(unreadItems, 0u);

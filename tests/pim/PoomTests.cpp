@@ -444,8 +444,9 @@ TEST_F(PoomTest, EveryPositionAskedAgainIsTheSameContact)
     const std::wstring order[] = {L"Alpha", L"alpha", L"Bravo", L"charlie", L"delta"};
     for (const Person& p : people) {
         const DWORD oid = AddContact(p.fileAs, L"", L"", L"", p.mobile);
-        if (p.picture)
+        if (p.picture) {
             ASSERT_TRUE(TestStore()->SetContactPicture(oid, std::string("pic-") + char('0' + oid), L"png"));
+        }
     }
     LogOn();
     ASSERT_EQ(5, Count());
@@ -508,6 +509,27 @@ TEST_F(PoomTest, PictureOpensAsAStreamOfItsBytes)
     stream->Read(&read[0], static_cast<ULONG>(read.size()), &got);
     read.resize(got);
     EXPECT_EQ(png, read);
+
+    // Read-only, like the property it was opened for.
+    ULONG written = 0;
+    EXPECT_TRUE(FAILED(stream->Write("x", 1, &written)));
+    ULARGE_INTEGER size = {};
+    EXPECT_TRUE(FAILED(stream->SetSize(size)));
+    // Read at its first use: a stream opened before the picture was replaced
+    // fails as it is read (the store let the old picture go), and one opened
+    // after gives the new bytes.
+    const std::string later("\x89PNG\r\n\x1a\n-another-", 17);
+    Ref<IStream> beforeChange, afterChange;
+    ASSERT_EQ(S_OK, item->OpenProperty(kPimPropPicture, GENERIC_READ, beforeChange.out()));
+    ASSERT_TRUE(TestStore()->SetContactPicture(with, later, L"png"));
+    std::string fresh(64, '\0');
+    EXPECT_TRUE(FAILED(beforeChange->Read(&fresh[0], static_cast<ULONG>(fresh.size()), &got)));
+    Ref<IPimItem> changed;
+    ByOid(with, changed.out());
+    ASSERT_EQ(S_OK, changed->OpenProperty(kPimPropPicture, GENERIC_READ, afterChange.out()));
+    ASSERT_EQ(S_OK, afterChange->Read(&fresh[0], static_cast<ULONG>(fresh.size()), &got));
+    fresh.resize(got);
+    EXPECT_EQ(later, fresh);
 
     Ref<IStream> none;
     EXPECT_TRUE(FAILED(item->OpenProperty(kPimPropPicture, GENERIC_WRITE, none.out())));

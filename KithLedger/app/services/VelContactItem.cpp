@@ -195,21 +195,32 @@ bool OpenUi(IUnknown* contact, HRESULT (STDMETHODCALLTYPE IPimItem::*open)(HWND)
     return item && Changed((item.Get()->*open)(owner));
 }
 
-VelComRef<IImage> PictureOf(IPimContact* contact)
+// The picture's stream, null when the contact has none; the store reads it
+// when an image is made of it.
+VelComRef<IStream> PictureStreamOf(IPimContact* contact)
+{
+    VelComRef<IStream> stream;
+    const VelComRef<IPimItem> item = ItemOf(contact);
+    if (item && FAILED(item->OpenProperty(kPimPropPicture, GENERIC_READ, stream.Receive())))
+        stream.Detach();
+    return stream;
+}
+
+VelComRef<IImage> ImageOf(IStream* stream)
 {
     VelComRef<IImage> image;
-    const VelComRef<IPimItem> item = ItemOf(contact);
-    if (!item)
-        return image;
-    VelComRef<IStream> stream;
-    if (SUCCEEDED(item->OpenProperty(kPimPropPicture, GENERIC_READ, stream.Receive())) && stream) {
-        VelComRef<IImagingFactory> factory;
-        if (SUCCEEDED(CreateImagingFactory(factory.Receive())) && factory) {
-            if (FAILED(factory->CreateImageFromStream(stream.Get(), image.Receive())))
-                image.Detach();
-        }
+    VelComRef<IImagingFactory> factory;
+    if (stream && SUCCEEDED(CreateImagingFactory(factory.Receive())) && factory) {
+        if (FAILED(factory->CreateImageFromStream(stream, image.Receive())))
+            image.Detach();
     }
     return image;
+}
+
+VelComRef<IImage> PictureOf(IPimContact* contact)
+{
+    const VelComRef<IStream> stream = PictureStreamOf(contact);
+    return ImageOf(stream.Get());
 }
 
 // Read on the data thread as items are made there.
@@ -300,9 +311,21 @@ void VelContactItem::Load(IPimContact* contact)
     const SharedCategories* held = HoldCategories(categories);
     LetGoCategories(m_categories);
     m_categories = held;
-    const VelComRef<IImage> picture = PictureOf(source);
-    m_picture.Reset(picture ? ThumbnailOf(picture.Get()) : NULL);
+    // The thumbnail is made when the row is first drawn: a list loads every
+    // contact and shows a few.
+    m_pictureStream = PictureStreamOf(source);
+    m_picture.Reset();
     m_favorite = HoldsFavorites(categories);
+}
+
+IImage* VelContactItem::GetThumbnail() const
+{
+    if (m_pictureStream) {
+        const VelComRef<IImage> picture = ImageOf(m_pictureStream.Get());
+        m_picture.Reset(picture ? ThumbnailOf(picture.Get()) : NULL);
+        m_pictureStream.Reset();
+    }
+    return m_picture.Get();
 }
 
 const std::wstring& VelContactItem::GetCompanyText() const { return m_company ? *m_company : NoText(); }

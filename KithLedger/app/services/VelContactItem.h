@@ -47,8 +47,9 @@ public:
     const std::wstring& GetPrimaryNumberText() const { return m_primaryNumber; }
     const std::wstring& GetCompanyText() const;
     const std::vector<std::wstring>& GetCategoryList() const;
-    // The thumbnail, owned by the item; null when the contact has no picture.
-    IImage* GetThumbnail() const { return m_picture.Get(); }
+    // The thumbnail, owned by the item and made at the first call; null when
+    // the contact has no picture.
+    IImage* GetThumbnail() const;
     bool GetFavorite() const { return m_favorite; }
     bool IsMissing() const { return m_missing; }
 
@@ -73,7 +74,9 @@ private:
     bool m_missing;
     std::wstring m_displayName;
     std::wstring m_primaryNumber;
-    VelComRef<IImage> m_picture;
+    // The picture's stream until the thumbnail is made of it.
+    mutable VelComRef<IStream> m_pictureStream;
+    mutable VelComRef<IImage> m_picture;
     // Shared by every item of the same company: an address book names few.
     // Null when there is none.
     const std::wstring* m_company;

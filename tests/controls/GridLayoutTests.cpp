@@ -476,6 +476,62 @@ TEST_F(GridInsertionLayoutTest, ALayoutAfterAnAddMeasuresOnlyTheNewRow)
     EXPECT_EQ(measures, 101);
 }
 
+TEST_F(GridInsertionLayoutTest, RowsAddedBelowTheViewLeaveWhatItShowsAlone)
+{
+    // Groups of 20-pixel rows, far taller than the view; the loader adds rows as a batch.
+    Restart({1, false, 20});
+    for (const wchar_t* name : {L"B", L"D", L"F", L"H"}) {
+        VelGroupItem* group = Group(name);
+        group->SetSortMode(VelGroupItem::kAscending);
+        grid->AddGroup(group);
+        for (int i = 0; i < 8; ++i)
+            grid->AddItemToGroup(Item(std::wstring(name) + std::to_wstring(10 + i)), group);
+    }
+    grid->SetLayoutDirty(true);
+    Settle();
+    struct Step {
+        const char* what;
+        int scrollTo;          // -1: where it is
+        const wchar_t* group;  // the group the row goes to, or the new group's name
+        const wchar_t* row;    // null: a new group with one row
+        bool below;            // everything added lands below what the view shows
+    };
+    const Step steps[] = {
+        {"a row at the end of the last group", -1, L"H", L"H99", true},
+        {"a row at the end of a group under the view", -1, L"F", L"F99", true},
+        {"a new group after the last", -1, L"J", nullptr, true},
+        {"a row at the top of the first group", -1, L"B", L"B00", false},
+        {"a row at the end of the group the view shows last, past its bottom", -1, L"D", L"D99", true},
+        {"a row at the top of the group the view shows last", -1, L"D", L"D00", false},
+        {"a new group between two on screen", -1, L"C", nullptr, false},
+        {"a row at the top of a group above the view, scrolled", 420, L"B", L"B01", false},
+        {"a row below the view, scrolled", 420, L"J", L"J99", true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.scrollTo >= 0) {
+            grid->ScrollTo(step.scrollTo, false);
+            Settle();
+        }
+        grid->BeginUpdate();
+        VelGroupItem* group = grid->FindGroup(step.group);
+        if (!step.row) {
+            group = Group(step.group);
+            group->SetSortMode(VelGroupItem::kAscending);
+            grid->AddGroup(group);
+        }
+        grid->AddItemToGroup(Item(step.row ? step.row : std::wstring(step.group) + L"1"), group);
+        grid->EndUpdate();
+        // Only the view's last line waits to be painted, which lays the rows out.
+        HRGN pending = ::CreateRectRgn(0, 0, 0, 0);
+        ::GetUpdateRgn(window.GetHandle(), pending, FALSE);
+        EXPECT_EQ(!step.below, ::PtInRegion(pending, kWidth / 4, kHeight / 2) != 0);
+        ::DeleteObject(pending);
+        EXPECT_TRUE(PaintedAsFresh());
+        ExpectAsAWholeLayout(step.what);
+    }
+}
+
 namespace {
 
 // Counts how often the layout asks whether it is hidden.

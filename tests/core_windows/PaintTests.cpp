@@ -319,3 +319,27 @@ TEST_F(ChildWindowPaint, AHiddenChildWindowLeavesNoGhostAndShowsAgain)
     EXPECT_EQ(InCanvas(50, 50), kGreen);
     EXPECT_EQ(PixelOf(child.GetHandle(), 30, 30), kGreen);
 }
+
+TEST(Paint, AControlInsideAHiddenOneInvalidatesNothing)
+{
+    RecordingControl window, panel(kBlue), inner(kRed), cover(kGreen);
+    window.Create(nullptr, kVisible, VelRect(0, 0, 200, 200));
+    panel.Create(&window, kVisible, VelRect(0, 0, 200, 200));
+    inner.Create(&panel, kVisible, VelRect(20, 20, 180, 180));
+    Repaint(window);
+    // Hidden as a tab is when another is shown over its place.
+    panel.Hide();
+    cover.Create(&window, kVisible, VelRect(0, 0, 200, 200));
+    Repaint(window);
+    cover.paints.clear();
+    inner.paints.clear();
+
+    inner.InvalidateRect(VelRect());
+    Pump();
+    RECT pending;
+    EXPECT_FALSE(::GetUpdateRect(window.GetHandle(), &pending, FALSE));
+    Repaint(window);
+    EXPECT_TRUE(cover.paints.empty());
+    EXPECT_TRUE(inner.paints.empty());
+    EXPECT_EQ(PixelOf(window.GetHandle(), 100, 100), kGreen);
+}

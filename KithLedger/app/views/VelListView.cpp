@@ -456,7 +456,7 @@ void VelListView::EndLoading()
         m_pendingRefilter = 0;
         SetWaitCursor(false);
         EndUpdate();
-        InvalidateRect(VelRect());
+        InvalidateChanges();
     }
     // At once only on the owner's thread, and with the list lock let go: the
     // paint takes the core's lock first. Elsewhere the posted invalidation serves.

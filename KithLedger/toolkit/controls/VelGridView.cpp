@@ -256,6 +256,20 @@ void VelGridView::EndUpdate()
     if (!m_repaintPending)
         return;
     m_repaintPending = 0;
+    InvalidateChanges();
+}
+
+void VelGridView::InvalidateChanges()
+{
+    Lock lock(this);
+    const VelRect client = GetClientRect();
+    // Rows that all went below the view change only the scroll range: its
+    // last line is enough to bring the layout about.
+    if (m_layoutDirty && m_painter && m_painter->InsertionsOnlyBelow(GetScrollState()->position + client.GetHeight())) {
+        const RECT line = {client.left, client.bottom - 1, client.right, client.bottom};
+        Invalidate(&line);
+        return;
+    }
     Invalidate(nullptr);
 }
 

@@ -189,6 +189,10 @@ public:
     ItemEvent ItemClicked;
 
 protected:
+    // What the layout changes will change on screen: the whole view, or
+    // only its last line when every change since the last layout is rows or
+    // groups added below what it shows. Groups must be in order.
+    void InvalidateChanges();
     // A tap or Enter on an item: a collapsible group opens or closes, a cell
     // item may be selected, and ItemClicked is raised in every case.
     virtual void ActivateItem(VelItem* item, const VelPoint& cell);

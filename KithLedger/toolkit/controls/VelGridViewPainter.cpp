@@ -11,8 +11,8 @@
 
 VelGridViewPainter::VelGridViewPainter(VelGridView* grid, const RECT& rect)
     : m_grid(grid), m_cellWidth(0), m_lastPosition(0), m_fullRepaint(1), m_currentLabel(nullptr),
-      m_pendingScrollItem(nullptr), m_tallestRow(INT_MIN), m_needsFullLayout(true), m_params(),
-      m_childBasesGeneration(0), m_childBasesParams()
+      m_pendingScrollItem(nullptr), m_tallestRow(INT_MIN), m_needsFullLayout(true), m_lastLayoutInserted(false),
+      m_params(), m_childBasesGeneration(0), m_childBasesParams()
 {
     SetRect(rect);
 }
@@ -36,7 +36,8 @@ bool VelGridViewPainter::IsSeparated() const
 int VelGridViewPainter::Layout(VelCanvas* canvas)
 {
     m_grid->PutGroupsInOrder();
-    if (!LayoutInserted(canvas)) {
+    m_lastLayoutInserted = LayoutInserted(canvas);
+    if (!m_lastLayoutInserted) {
         BuildCells(canvas);
         if (m_grid->HasGroupLabels())
             BuildLabels(canvas);
@@ -274,12 +275,63 @@ void VelGridViewPainter::BuildCells(VelCanvas* canvas)
     measureFilled();
 }
 
+bool VelGridViewPainter::MayLayoutInserted() const
+{
+    return !m_needsFullLayout && m_params == CurrentParams() &&
+           m_groupShots.size() + m_addedGroups.size() == m_grid->GetGroups().size() && m_grid->m_columns == 1 &&
+           !m_grid->GetHideEmptyGroups() && m_rowKinds.size() == m_cells.size();
+}
+
+bool VelGridViewPainter::InsertionsOnlyBelow(int bottom) const
+{
+    if ((m_inserted.empty() && m_addedGroups.empty()) || !MayLayoutInserted() ||
+        m_rowBottoms.size() != m_rowKinds.size())
+        return false;
+    // Rows up to `cut` show at least in part; a new row placed at or before it moves what shows.
+    const int cut = RowAtY(bottom);
+    if (cut >= GetRowCount())
+        return false;
+    std::vector<const VelItem*> inserted;
+    inserted.reserve(m_inserted.size());
+    for (const Insertion& insertion : m_inserted) {
+        if (insertion.item->IsHidden() || !insertion.item->IsCellItem())
+            return false;
+        inserted.push_back(insertion.item);
+    }
+    std::sort(inserted.begin(), inserted.end());
+    // The old table's row where the next new group would start.
+    int nextRow = 0;
+    size_t nextShot = 0;
+    for (const VelGridView::GroupPtr& group : m_grid->GetGroups()) {
+        if (nextShot >= m_groupShots.size() || m_groupShots[nextShot].group != group.get()) {
+            // A new group goes where the one laid out after it began.
+            if (nextRow <= cut)
+                return false;
+            continue;
+        }
+        const GroupShot& shot = m_groupShots[nextShot++];
+        nextRow = shot.firstRow + shot.rows;
+        if (shot.firstRow > cut || shot.collapsed)
+            continue;
+        if (!shot.patchable)
+            return false;
+        // Old rows keep their order: a new child before the old one on the cut row moves it.
+        int row = shot.firstRow + (shot.headerShown ? 1 : 0);
+        for (const VelGroupItem::ItemPtr& child : group->GetChildren()) {
+            if (row > cut)
+                break;
+            if (std::binary_search(inserted.begin(), inserted.end(), child.get()))
+                return false;
+            ++row;
+        }
+    }
+    return true;
+}
+
 bool VelGridViewPainter::LayoutInserted(VelCanvas* canvas)
 {
     const VelGridView::Groups& groups = m_grid->GetGroups();
-    if (m_needsFullLayout || !(m_params == CurrentParams()) ||
-        m_groupShots.size() + m_addedGroups.size() != groups.size() || m_grid->m_columns != 1 ||
-        m_grid->GetHideEmptyGroups() || m_rowKinds.size() != m_cells.size())
+    if (!MayLayoutInserted())
         return false;
     // The groups laid out before keep their order; every other one is new
     // since, and each of its rows was noted.
@@ -639,13 +691,19 @@ void VelGridViewPainter::ForgetAll()
 void VelGridViewPainter::Paint(VelCanvas* canvas)
 {
     if (m_grid->IsLayoutDirty()) {
-        m_fullRepaint = 1;
+        m_grid->PutGroupsInOrder();
+        // Rows that all went below the view leave what it shows as it was painted.
+        const VelScrollState* before = m_grid->GetScrollState();
+        const bool below =
+            before->position == m_lastPosition && InsertionsOnlyBelow(before->position + ViewRect().GetHeight());
         Layout(canvas);
+        if (!below || !m_lastLayoutInserted)
+            m_fullRepaint = 1;
         m_grid->ClearRedrawQueue();
         const VelScrollState* state = m_grid->GetScrollState();
         if (state->position > state->maximum)
             m_grid->ScrollTo(state->maximum, true);
-        if (CurrentTheme)
+        if (CurrentTheme && m_fullRepaint)
             CurrentTheme->DrawGridBackground(canvas, ViewRect(), m_grid);
         m_grid->Notified.Invoke(m_grid, nullptr);
         m_grid->SetLayoutDirty(false);

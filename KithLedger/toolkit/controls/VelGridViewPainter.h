@@ -34,6 +34,10 @@ public:
     void NoteGroupAdded(VelGroupItem* group);
     // Anything else changed: the next layout builds the table afresh.
     void RequireFullLayout();
+    // True when the next layout only places noted rows and groups, and every
+    // one of them lands below content y `bottom`: the rows above it keep
+    // their places. The groups must be in order.
+    bool InsertionsOnlyBelow(int bottom) const;
     // (column, row) of a content point (view y plus the scroll position), or
     // (kNoCell, kNoCell) past the last row or column; `rect`, when given,
     // receives the cell's rectangle in view coordinates.
@@ -112,6 +116,9 @@ private:
     // The cell table, and the kind and height without separators of each row.
     void BuildCells(VelCanvas* canvas);
     int MeasureBase(VelCanvas* canvas, int row, RowKind kind) const;
+    // Whether only noted rows and groups changed, as far as the table's
+    // parameters and the groups' count tell.
+    bool MayLayoutInserted() const;
     // Places the noted rows into the table as it stands; false, with the
     // table untouched, when anything else changed.
     bool LayoutInserted(VelCanvas* canvas);
@@ -148,6 +155,7 @@ private:
     std::vector<Insertion> m_inserted;
     std::vector<const VelGroupItem*> m_addedGroups;
     bool m_needsFullLayout;
+    bool m_lastLayoutInserted;  // the last layout only placed noted rows
     Params m_params;
     // Measured heights without separators of the children placed from the
     // grid's shown lists, a vector a group by its index, -1 not measured yet:

@@ -150,9 +150,20 @@ LRESULT VelWindowMessages::HandlePaint(VelAbstractControl* control, HWND window,
         return 0;
     }
     m_core.BeginWindowPaint(control->GetId());
-    RECT update;
-    ::GetUpdateRect(window, &update, FALSE);
-    m_core.PaintWindow(control, VelRegion(update));
+    // The region, not its bounding box: a scroll strip at the side and a line
+    // at the bottom are not the whole view between them.
+    VelRegion update;
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    if (region && ::GetUpdateRgn(window, region, FALSE) != ERROR) {
+        update.Attach(region);
+    } else {
+        if (region)
+            ::DeleteObject(region);
+        RECT bounds;
+        ::GetUpdateRect(window, &bounds, FALSE);
+        update = VelRegion(bounds);
+    }
+    m_core.PaintWindow(control, update);
     m_core.EndWindowPaint();
     return 0;
 }

@@ -75,8 +75,14 @@ void VelWindowPaintState::ComputeDirtyRegions(VelAbstractControl* window, VelReg
     std::vector<ControlEntry>& list = m_controls;
     if (rebuild)
         list.clear();
-    if (list.empty())
+    if (list.empty()) {
+        // A control left out of the list (one hidden, or inside one) shows
+        // nothing: what it showed before must not draw the window's paint to it.
+        m_exposed.clear();
+        m_subtree.clear();
+        m_canvasAreas.clear();
         BuildControlList(window);
+    }
 
     std::map<VelCanvas*, VelRegion> open;
     for (auto e = list.rbegin(); e != list.rend(); ++e) {

@@ -282,6 +282,19 @@ bool VelGridViewPainter::MayLayoutInserted() const
            !m_grid->GetHideEmptyGroups() && m_rowKinds.size() == m_cells.size();
 }
 
+bool VelGridViewPainter::SortedInsertions(std::vector<const VelItem*>* out) const
+{
+    out->clear();
+    out->reserve(m_inserted.size());
+    for (const Insertion& insertion : m_inserted) {
+        if (insertion.item->IsHidden() || !insertion.item->IsCellItem())
+            return false;
+        out->push_back(insertion.item);
+    }
+    std::sort(out->begin(), out->end());
+    return true;
+}
+
 bool VelGridViewPainter::InsertionsOnlyBelow(int bottom) const
 {
     if ((m_inserted.empty() && m_addedGroups.empty()) || !MayLayoutInserted() ||
@@ -292,13 +305,8 @@ bool VelGridViewPainter::InsertionsOnlyBelow(int bottom) const
     if (cut >= GetRowCount())
         return false;
     std::vector<const VelItem*> inserted;
-    inserted.reserve(m_inserted.size());
-    for (const Insertion& insertion : m_inserted) {
-        if (insertion.item->IsHidden() || !insertion.item->IsCellItem())
-            return false;
-        inserted.push_back(insertion.item);
-    }
-    std::sort(inserted.begin(), inserted.end());
+    if (!SortedInsertions(&inserted))
+        return false;
     // The old table's row where the next new group would start.
     int nextRow = 0;
     size_t nextShot = 0;
@@ -352,13 +360,8 @@ bool VelGridViewPainter::LayoutInserted(VelCanvas* canvas)
     // Every change since the last layout must be one of the insertions
     // noted: the groups as they were, each with its new rows and no other.
     std::vector<const VelItem*> inserted;
-    inserted.reserve(m_inserted.size());
-    for (const Insertion& insertion : m_inserted) {
-        if (insertion.item->IsHidden() || !insertion.item->IsCellItem())
-            return false;
-        inserted.push_back(insertion.item);
-    }
-    std::sort(inserted.begin(), inserted.end());
+    if (!SortedInsertions(&inserted))
+        return false;
     if (std::adjacent_find(inserted.begin(), inserted.end()) != inserted.end())
         return false;
     std::vector<size_t> added(groups.size(), 0);

@@ -119,6 +119,8 @@ private:
     // Whether only noted rows and groups changed, as far as the table's
     // parameters and the groups' count tell.
     bool MayLayoutInserted() const;
+    // The noted rows by address; false when one is hidden or takes a whole row.
+    bool SortedInsertions(std::vector<const VelItem*>* out) const;
     // Places the noted rows into the table as it stands; false, with the
     // table untouched, when anything else changed.
     bool LayoutInserted(VelCanvas* canvas);

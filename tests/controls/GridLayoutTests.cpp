@@ -522,7 +522,7 @@ TEST_F(GridInsertionLayoutTest, RowsAddedBelowTheViewLeaveWhatItShowsAlone)
         }
         grid->AddItemToGroup(Item(step.row ? step.row : std::wstring(step.group) + L"1"), group);
         grid->EndUpdate();
-        // Only the view's last line waits to be painted, which lays the rows out.
+        // Rows below the view are laid out at once and nothing waits to be painted.
         HRGN pending = ::CreateRectRgn(0, 0, 0, 0);
         ::GetUpdateRgn(window.GetHandle(), pending, FALSE);
         EXPECT_EQ(!step.below, ::PtInRegion(pending, kWidth / 4, kHeight / 2) != 0);

@@ -140,7 +140,8 @@ bool LoadDatedRows(VelPendingLoad& load, VelListView* list, const VelKlApplicati
 
 VelListLoadQueue::VelListLoadQueue(VelKlApplication& app)
     : m_app(app), m_loadMorePosted(false), m_heldForStores(false), m_firstRowsPainted(false), m_loadedOnce(false),
-      m_longestTickMs(0), m_loaderTicks(0), m_counterFrequency(0), m_lastTickClose(0), m_unreadBeforeLoad(0)
+      m_longestTickMs(0), m_loaderTicks(0), m_counterFrequency(0), m_lastTickClose(0), m_lastLoadPaint(0),
+      m_lastLoadPaintCost(0), m_unreadBeforeLoad(0)
 {
 }
 
@@ -159,6 +160,7 @@ void VelListLoadQueue::StartTiming()
         m_counterFrequency = frequency.QuadPart;
     // Until a close has been timed: about what the first rows' paint costs.
     m_lastTickClose = m_counterFrequency * kFirstCloseGuessUs / 1000000;
+    m_lastLoadPaintCost = m_lastTickClose;
 }
 
 void VelListLoadQueue::StartFirstLoads()
@@ -400,6 +402,7 @@ void VelListLoadQueue::LoaderTick(bool continuation)
 {
     const LONGLONG start = CounterNow();
     LONGLONG close = 0;
+    bool paintDue = true;
     if (!continuation) {
         LoadStep(0);
     } else {
@@ -423,9 +426,12 @@ void VelListLoadQueue::LoaderTick(bool continuation)
             opened[openedCount++] = list;
         };
         // Rows are read up to the deadline, checked at each row: room is left
-        // for closing the brackets and painting, which costs about what it
-        // did lately.
-        const LONGLONG deadline = start + m_counterFrequency * kLoaderBudgetUs / 1000000 - m_lastTickClose;
+        // for closing the brackets and, when one is due, painting, which cost
+        // about what they did lately.
+        paintDue = LoadPaintDue();
+        const LONGLONG reserve = std::max(m_lastTickClose, m_counterFrequency * kLeastCloseUs / 1000000) +
+                                 (paintDue ? m_lastLoadPaintCost : 0);
+        const LONGLONG deadline = start + m_counterFrequency * kLoaderBudgetUs / 1000000 - reserve;
         do {
             switch (m_pending.front().List()) {
             case VelListKind::kContacts:
@@ -447,13 +453,15 @@ void VelListLoadQueue::LoaderTick(bool continuation)
                  !InputWaiting());
         close = CounterNow();
         while (openedCount > 0)
-            opened[--openedCount]->EndLoading();
+            opened[--openedCount]->EndLoading(false);
     }
-    const bool more = FlushLoadPaints();
+    const LONGLONG closed = CounterNow();
+    // The last rows are painted at once.
+    const bool more = FlushLoadPaints(close != 0 && !paintDue && !m_pending.empty());
     if (close) {
         // A dear close is remembered for a few ticks, so that one cheap
         // close does not let the next tick run long.
-        const LONGLONG cost = CounterNow() - close;
+        const LONGLONG cost = closed - close;
         m_lastTickClose = std::max(cost, m_lastTickClose - m_lastTickClose / 4);
     }
     if (more)
@@ -464,15 +472,26 @@ void VelListLoadQueue::LoaderTick(bool continuation)
 // The progress bars invalidate their hosts: the loop would paint them only
 // once no continuation is queued, so they are painted here. False when
 // something other than this window's paint still waits.
-bool VelListLoadQueue::FlushLoadPaints()
+bool VelListLoadQueue::FlushLoadPaints(bool mayWait)
 {
     DWORD waiting = HIWORD(::GetQueueStatus(kWaitingInput | QS_PAINT));
+    if (mayWait)
+        return (waiting & kWaitingInput) == 0;
     VelMainWindow* window = m_app.GetMainKlWindow();
     if ((waiting & QS_PAINT) && window && window->GetHandle()) {
+        const LONGLONG from = CounterNow();
         ::RedrawWindow(window->GetHandle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        m_lastLoadPaint = CounterNow();
+        const LONGLONG cost = m_lastLoadPaint - from;
+        m_lastLoadPaintCost = std::max(cost, m_lastLoadPaintCost - m_lastLoadPaintCost / 4);
         waiting = HIWORD(::GetQueueStatus(kWaitingInput | QS_PAINT));
     }
     return (waiting & (kWaitingInput | QS_PAINT)) == 0;
+}
+
+bool VelListLoadQueue::LoadPaintDue() const
+{
+    return !m_firstRowsPainted || CounterNow() - m_lastLoadPaint >= m_counterFrequency * kLoadPaintGapUs / 1000000;
 }
 
 void VelListLoadQueue::NoteLoaderTick(LONGLONG ticks)

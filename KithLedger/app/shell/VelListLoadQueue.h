@@ -68,7 +68,11 @@ public:
     // back, and closes their lists' loading brackets and paints, within this
     // (room is left under 8 ms for a slow row or paint), and only while no
     // input or timer waits.
-    enum : int { kLoaderBudgetUs = 6000, kFirstCloseGuessUs = 3000 };
+    // A close is given at least kLeastCloseUs: one that cost little lately
+    // may still have a caption or a bar to paint. While rows come, the lists
+    // are painted every kLoadPaintGapUs, not at every continuation: a paint
+    // costs about as much whatever little changed.
+    enum : int { kLoaderBudgetUs = 6000, kFirstCloseGuessUs = 3000, kLeastCloseUs = 2000, kLoadPaintGapUs = 100000 };
 
     explicit VelListLoadQueue(VelKlApplication& app);
     ~VelListLoadQueue();
@@ -106,7 +110,10 @@ private:
     VelListView* ListFor(VelListKind kind) const;
     void HoldForStores();
     void PostLoadMore();
-    bool FlushLoadPaints();
+    // mayWait: the paint waits for a later continuation, one it is due in
+    // (see kLoadPaintGapUs) and that left room for it.
+    bool FlushLoadPaints(bool mayWait = false);
+    bool LoadPaintDue() const;
     void NoteLoaderTick(LONGLONG ticks);
     void Cancel(VelListKind kind);
     // On the UI thread, whenever the pending loads changed: a calls load that
@@ -130,9 +137,12 @@ private:
     double m_longestTickMs;
     int m_loaderTicks;
     LONGLONG m_counterFrequency;
-    // What closing a continuation's loading brackets and painting the lists
-    // cost, in counter ticks: the last, or less than a recent dearer one.
+    // What closing a continuation's loading brackets cost, in counter ticks:
+    // the last, or less than a recent dearer one.
     LONGLONG m_lastTickClose;
+    // When the loader last painted, and what its paints cost lately, alike.
+    LONGLONG m_lastLoadPaint;
+    LONGLONG m_lastLoadPaintCost;
     int32_t m_unreadBeforeLoad;
     VelCallsLoadGate m_callsGate;
 };

@@ -445,7 +445,7 @@ void VelListView::BeginLoading()
     m_pendingRefilter = 0;
 }
 
-void VelListView::EndLoading()
+void VelListView::EndLoading(bool paint)
 {
     {
         Lock lock(this);
@@ -460,7 +460,7 @@ void VelListView::EndLoading()
     }
     // At once only on the owner's thread, and with the list lock let go: the
     // paint takes the core's lock first. Elsewhere the posted invalidation serves.
-    if (GetOwnerThreadId() == ::GetCurrentThreadId())
+    if (paint && GetOwnerThreadId() == ::GetCurrentThreadId())
         Update(false);
 }
 

@@ -164,9 +164,11 @@ public:
 
     // A loading cycle: repaints wait, the wait cursor shows, and the end
     // applies what the cycle left pending and repaints once. Cycles nest,
-    // from one thread or several; the outermost end does the work.
+    // from one thread or several; the outermost end does the work. With
+    // paint false the end only invalidates: a caller that paints when it
+    // chooses (the loader) passes it.
     void BeginLoading();
-    void EndLoading();
+    void EndLoading(bool paint = true);
     bool IsBusy();
 
     // Regroups every row, in a cycle of its own unless one is under way.

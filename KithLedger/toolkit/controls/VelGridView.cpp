@@ -263,9 +263,21 @@ void VelGridView::InvalidateChanges()
 {
     Lock lock(this);
     const VelRect client = GetClientRect();
-    // Rows that all went below the view change only the scroll range: its
-    // last line is enough to bring the layout about.
+    // A view not shown is laid out when it is.
+    for (const VelAbstractControl* control = this; control; control = control->GetParent())
+        if (!control->IsVisible()) {
+            Invalidate(nullptr);
+            return;
+        }
+    // Rows that all went below the view change only the scroll range: they
+    // are laid out now, and what shows stays as it was painted.
     if (m_layoutDirty && m_painter && m_painter->InsertionsOnlyBelow(GetScrollState()->position + client.GetHeight())) {
+        if (VelCanvas* canvas = GetLayoutCanvas()) {
+            m_painter->Layout(canvas);
+            m_layoutDirty = 0;
+            Notified.Invoke(this, nullptr);
+            return;
+        }
         const RECT line = {client.left, client.bottom - 1, client.right, client.bottom};
         Invalidate(&line);
         return;

@@ -189,9 +189,10 @@ public:
     ItemEvent ItemClicked;
 
 protected:
-    // What the layout changes will change on screen: the whole view, or
-    // only its last line when every change since the last layout is rows or
-    // groups added below what it shows. Groups must be in order.
+    // Invalidates what the layout changes will change on screen: the whole
+    // view, or, when every change since the last layout is rows or groups
+    // added below what it shows, nothing: they are laid out at once. A view
+    // not shown waits to be laid out until it is. Groups must be in order.
     void InvalidateChanges();
     // A tap or Enter on an item: a collapsible group opens or closes, a cell
     // item may be selected, and ItemClicked is raised in every case.

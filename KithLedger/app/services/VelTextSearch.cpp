@@ -6,7 +6,14 @@
 
 namespace {
 
-wchar_t Fold(wchar_t c) { return VelLowerCase(c); }
+wchar_t Fold(wchar_t c)
+{
+    // The runtime lower-cases no ASCII character but 'A' to 'Z': most of a
+    // name needs no table.
+    if (c < 0x80)
+        return c >= L'A' && c <= L'Z' ? wchar_t(c + (L'a' - L'A')) : c;
+    return VelLowerCase(c);
+}
 
 bool RunMatches(const std::wstring& text, size_t start, const std::vector<std::wstring>& keys)
 {

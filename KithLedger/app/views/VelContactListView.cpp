@@ -114,7 +114,11 @@ void FillContactNameGroupKeys(const VelItem* row, KeyBuffer& keys)
         s_noName.Fill(keys);
         return;
     }
-    const wchar_t initial = UpperOf(contact->GetDisplayNameText()[0]);
+    const std::wstring& name = contact->GetDisplayNameText();
+    // The row's order key reads the whole name next: its end, often on the
+    // next line of memory, is asked for together with its start.
+    __builtin_prefetch(name.data() + name.size() - 1);
+    const wchar_t initial = UpperOf(name[0]);
     keys.AddCopy(&initial, 1);
 }
 

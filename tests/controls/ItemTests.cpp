@@ -386,6 +386,104 @@ TEST(GroupTest, BatchesMergedRoundByRoundKeepTheOrderOfOneByOneAdds)
     }
 }
 
+// Texts by code units, plain items (no text) after them; the key gives the
+// same order, a character a word, and plain items none.
+bool TextsThenPlain(const ItemPtr& a, const ItemPtr& b)
+{
+    const VelStringItem* first = dynamic_cast<const VelStringItem*>(a.get());
+    const VelStringItem* second = dynamic_cast<const VelStringItem*>(b.get());
+    if (!first || !second)
+        return first && !second;
+    return first->GetText() < second->GetText();
+}
+
+void TextWords(const VelItem* item, std::vector<uint64_t>& words)
+{
+    if (const VelStringItem* text = dynamic_cast<const VelStringItem*>(item)) {
+        // A word for the text's start too, so an empty text has a key.
+        words.push_back(0);
+        for (wchar_t c : text->GetText())
+            words.push_back(uint64_t(uint16_t(c)));
+    }
+}
+
+TEST(GroupTest, ChildrenKeyedAsTheyComeEndWhereOneByOneAddsPutThem)
+{
+    // Texts sharing starts longer than a word, texts that start others,
+    // many equals, code units past the signed range, and plain items.
+    const wchar_t* const texts[] = {L"abc", L"ab", L"abcd", L"b", L"", L"abd", L"\xe9t\xe9", L"\xff0fz", L"ab"};
+    std::vector<ItemPtr> arrivals;
+    for (int i = 0; i < 120; ++i) {
+        const std::wstring key = std::to_wstring(1000 + i);
+        if (i % 17 == 5)
+            arrivals.push_back(boost::make_shared<PlainItem>(key));
+        else
+            arrivals.push_back(Text(texts[(i * 7) % (sizeof texts / sizeof texts[0])], key));
+    }
+    auto order = [](const VelGroupItem& group) {
+        return ReadChildren(group, [](const VelItem* child) {
+            const VelStringItem* text = dynamic_cast<const VelStringItem*>(child);
+            return (text ? text->GetText() : std::wstring(L"-")) + L"/" + child->GetKey();
+        });
+    };
+    // What happens to both groups when the arrival at `at` has come.
+    struct Case {
+        const char* name;
+        size_t at;
+        std::function<void(VelGroupItem& group, bool batch)> step;
+    };
+    const Case cases[] = {
+        {"appended only", 0, [](VelGroupItem&, bool) {}},
+        {"a removal while appending", 40, [](VelGroupItem& g, bool) { EXPECT_EQ(g.RemoveChildByKey(L"1034"), 1); }},
+        {"an add in place while appending", 40,
+         [](VelGroupItem& g, bool) { g.AddChild(ItemPtr(Text(L"abcc", L"added"))); }},
+        {"put in order half way", 60,
+         [](VelGroupItem& g, bool batch) {
+             if (batch)
+                 g.PutInOrder();
+         }},
+        {"a child changes while appending", 70,
+         [](VelGroupItem& g, bool) {
+             for (const ItemPtr& child : g.GetChildren())
+                 if (child->GetKey() == L"1010") {
+                     static_cast<VelStringItem*>(child.get())->SetText(L"zz");
+                     g.ResortChild(child.get());
+                     return;
+                 }
+             FAIL() << "no child 1010";
+         }},
+        {"emptied and filled again", 50, [](VelGroupItem& g, bool) { g.ClearChildren(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each group has rows of its own, so a text changed in one is not changed in the other.
+        std::vector<ItemPtr> copies;
+        for (const ItemPtr& item : arrivals) {
+            const VelStringItem* text = dynamic_cast<const VelStringItem*>(item.get());
+            copies.push_back(text ? ItemPtr(Text(text->GetText(), item->GetKey()))
+                                  : ItemPtr(boost::make_shared<PlainItem>(item->GetKey())));
+        }
+        VelGroupItem oneByOne(L"g", L"g", kFormat);
+        VelGroupItem batch(L"g", L"g", kFormat);
+        for (VelGroupItem* group : {&oneByOne, &batch}) {
+            group->SetSortMode(VelGroupItem::kCustomSort);
+            group->SetComparator(&TextsThenPlain);
+        }
+        batch.SetOrderKey(&TextWords);
+        for (size_t i = 0; i < arrivals.size(); ++i) {
+            oneByOne.AddChild(arrivals[i]);
+            batch.AppendChild(copies[i]);
+            if (c.at != 0 && i == c.at) {
+                c.step(oneByOne, false);
+                c.step(batch, true);
+            }
+        }
+        batch.PutInOrder();
+        EXPECT_TRUE(batch.IsInOrder());
+        EXPECT_EQ(order(batch), order(oneByOne));
+    }
+}
+
 TEST(GroupTest, AChildAddedAfterTheModeChangedSortsTheRestAndAChangedChildMovesBack)
 {
     VelGroupItem group(L"g", L"g", kFormat);

@@ -124,4 +124,46 @@ TEST(CompareNoCase, EndsAtTheFirstNullAsTheRuntimeDoes)
     EXPECT_GT(CompareNoCase(L"b", L"A"), 0);
 }
 
+// The prefix as the runtime's lower case gives it, a character at a time.
+uint64_t RuntimePrefix(const wchar_t* text, size_t length)
+{
+    uint64_t prefix = 0;
+    bool ended = false;
+    for (size_t i = 0; i < 4; ++i) {
+        ended = ended || i >= length || text[i] == 0;
+        const wchar_t c = ended ? 0 : static_cast<wchar_t>(towlower(static_cast<wint_t>(text[i])));
+        prefix = (prefix << 16) | uint64_t(uint16_t(c));
+    }
+    return prefix;
+}
+
+TEST(CompareNoCase, APrefixIsTheFirstFourCharactersInTheRuntimesLowerCase)
+{
+    // Every code unit alone, then every start and length of the tricky
+    // names and of texts with a null inside.
+    for (unsigned c = 1; c <= 0xFFFF; ++c) {
+        const wchar_t text[] = {wchar_t(c), L'x'};
+        ASSERT_EQ(CompareNoCasePrefix(text, 1), RuntimePrefix(text, 1)) << "code unit " << c;
+    }
+    std::vector<std::wstring> texts = kTrickyNames;
+    texts.push_back(std::wstring(L"ab\0zz", 5));
+    texts.push_back(std::wstring(L"\0AB", 3));
+    texts.push_back(std::wstring(L"ABCD\0", 5));
+    for (const std::wstring& text : texts)
+        for (size_t from = 0; from <= text.size(); ++from)
+            for (size_t length = 0; from + length <= text.size(); ++length)
+                ASSERT_EQ(CompareNoCasePrefix(text.data() + from, length), RuntimePrefix(text.data() + from, length))
+                    << "\"" << std::string(text.begin(), text.end()) << "\" from " << from << ", " << length;
+    // Texts whose prefixes differ order as CompareNoCase orders them.
+    for (const std::wstring& a : kTrickyNames)
+        for (const std::wstring& b : kTrickyNames) {
+            const uint64_t x = CompareNoCasePrefix(a.data(), a.size());
+            const uint64_t y = CompareNoCasePrefix(b.data(), b.size());
+            if (x != y) {
+                EXPECT_EQ(x < y, CompareNoCase(a, b) < 0)
+                    << std::string(a.begin(), a.end()) << " against " << std::string(b.begin(), b.end());
+            }
+        }
+}
+
 }  // namespace

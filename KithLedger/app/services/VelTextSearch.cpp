@@ -6,7 +6,14 @@
 
 namespace {
 
-wchar_t Fold(wchar_t c) { return VelLowerCase(c); }
+wchar_t Fold(wchar_t c)
+{
+    // The runtime lower-cases no ASCII character but 'A' to 'Z': most of a
+    // name needs no table.
+    if (c < 0x80)
+        return c >= L'A' && c <= L'Z' ? wchar_t(c + (L'a' - L'A')) : c;
+    return VelLowerCase(c);
+}
 
 bool RunMatches(const std::wstring& text, size_t start, const std::vector<std::wstring>& keys)
 {
@@ -56,12 +63,10 @@ int CompareNoCase(const std::wstring& first, const std::wstring& second)
 uint64_t CompareNoCasePrefix(const wchar_t* text, size_t length)
 {
     // Past the first null the text counts as ended, and an end as a zero.
+    const size_t count = length < 4 ? length : 4;
     uint64_t prefix = 0;
-    bool ended = false;
-    for (size_t i = 0; i < 4; ++i) {
-        ended = ended || i >= length || text[i] == 0;
-        const wchar_t c = ended ? 0 : Fold(text[i]);
-        prefix = (prefix << 16) | uint64_t(uint16_t(c));
-    }
-    return prefix;
+    size_t i = 0;
+    for (; i < count && text[i] != 0; ++i)
+        prefix = (prefix << 16) | uint64_t(uint16_t(Fold(text[i])));
+    return i == 0 ? 0 : prefix << (16 * (4 - i));
 }

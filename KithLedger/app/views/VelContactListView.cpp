@@ -114,7 +114,11 @@ void FillContactNameGroupKeys(const VelItem* row, KeyBuffer& keys)
         s_noName.Fill(keys);
         return;
     }
-    const wchar_t initial = UpperOf(contact->GetDisplayNameText()[0]);
+    const std::wstring& name = contact->GetDisplayNameText();
+    // The row's order key reads the whole name next: its end, often on the
+    // next line of memory, is asked for together with its start.
+    __builtin_prefetch(name.data() + name.size() - 1);
+    const wchar_t initial = UpperOf(name[0]);
     keys.AddCopy(&initial, 1);
 }
 
@@ -170,22 +174,32 @@ bool CompareContactNames(const VelGroupItem::ItemPtr& a, const VelGroupItem::Ite
     return CompareNoCase(first->GetDisplayNameText(), second->GetDisplayNameText()) < 0;
 }
 
+void ContactNameOrderKey(const VelItem* row, std::vector<uint64_t>& words)
+{
+    const VelContactItem* contact = ContactOf(row);
+    if (!contact)
+        return;
+    // Four characters a word, the last word ending in at least one zero.
+    const std::wstring& name = contact->GetDisplayNameText();
+    for (size_t from = 0;; from += 4) {
+        const size_t at = std::min(from, name.size());
+        const uint64_t word = CompareNoCasePrefix(name.data() + at, name.size() - at);
+        words.push_back(word);
+        if ((word & 0xFFFF) == 0)
+            break;
+    }
+}
+
 void SortContactRowsByName(std::vector<VelGroupItem::ItemPtr>& rows)
 {
     // A sort of thousands of rows would otherwise reach each row, its contact
-    // and its name at every comparison: the names are folded once, side by
-    // side, and compared there as CompareNoCase compares them.
-    const size_t kNoName = size_t(-1);
-    struct Keyed {
-        uint64_t prefix;
-        size_t folded;  // kNoName for a row without a contact: those go last
-        size_t at;
-    };
+    // and its name at every comparison: the names are keyed once, side by
+    // side, and compared there.
     const size_t count = rows.size();
-    std::vector<Keyed> keyed;
-    keyed.reserve(count);
-    std::vector<uint64_t> folded;
-    folded.reserve(count * 4);
+    std::vector<uint64_t> words;
+    words.reserve(count * 4);
+    std::vector<uint32_t> ends;
+    ends.reserve(count);
     // A group's rows lie far apart in memory, each name two pointers from its
     // row: each is asked for some rows ahead, so the waits overlap instead of
     // adding up.
@@ -198,41 +212,10 @@ void SortContactRowsByName(std::vector<VelGroupItem::ItemPtr>& rows)
             __builtin_prefetch(&ahead->GetDisplayNameText());
         if (const VelContactItem* ahead = contactAt(i + kAhead))
             __builtin_prefetch(ahead->GetDisplayNameText().data());
-        const VelContactItem* contact = ContactOf(rows[i].get());
-        if (!contact) {
-            keyed.push_back(Keyed{0, kNoName, i});
-            continue;
-        }
-        // Four characters a word, the last word ending in at least one zero.
-        const std::wstring& name = contact->GetDisplayNameText();
-        keyed.push_back(Keyed{0, folded.size(), i});
-        for (size_t from = 0;; from += 4) {
-            const size_t at = std::min(from, name.size());
-            const uint64_t word = CompareNoCasePrefix(name.data() + at, name.size() - at);
-            folded.push_back(word);
-            if ((word & 0xFFFF) == 0)
-                break;
-        }
-        keyed.back().prefix = folded[keyed.back().folded];
+        ContactNameOrderKey(rows[i].get(), words);
+        ends.push_back(uint32_t(words.size()));
     }
-    const uint64_t* words = folded.data();
-    std::stable_sort(keyed.begin(), keyed.end(), [words](const Keyed& a, const Keyed& b) {
-        if (a.folded == kNoName || b.folded == kNoName)
-            return a.folded != kNoName && b.folded == kNoName;
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        for (const uint64_t *x = words + a.folded, *y = words + b.folded;; ++x, ++y) {
-            if (*x != *y)
-                return *x < *y;
-            if ((*x & 0xFFFF) == 0)
-                return false;
-        }
-    });
-    std::vector<VelGroupItem::ItemPtr> sorted;
-    sorted.reserve(rows.size());
-    for (const Keyed& k : keyed)
-        sorted.push_back(std::move(rows[k.at]));
-    rows.swap(sorted);
+    VelGroupItem::SortByKeys(rows, words, ends);
 }
 
 bool CompareNameGroups(const VelGridView::GroupPtr& a, const VelGridView::GroupPtr& b)
@@ -263,15 +246,17 @@ VelContactListView::VelContactListView(VelObject* parent, const std::string& nam
         VelGridView::GroupComparator groupOrder;
         VelGroupItem::Comparator rowOrder;
         VelGroupItem::Sorter rowSorter;
+        VelGroupItem::OrderKey rowKey;
     };
     const StateRow rows[] = {
         {kStrContactsByName, kByNameImages, ContactNameGroupKeys, FillContactNameGroupKeys, CompareNameGroups,
-         CompareContactNames, SortContactRowsByName},
+         CompareContactNames, SortContactRowsByName, ContactNameOrderKey},
         {kStrContactsByCompany,
          {kImageByCompanyTab, kImageByCompanyTabSelected, kImageByCompanyTabHighlighted},
          ContactCompanyGroupKeys,
          FillContactCompanyGroupKeys,
          CompareCompanyGroups,
+         nullptr,
          nullptr,
          nullptr},
         {kStrContactsByCategory,
@@ -279,6 +264,7 @@ VelContactListView::VelContactListView(VelObject* parent, const std::string& nam
          ContactCategoryGroupKeys,
          FillContactCategoryGroupKeys,
          CompareCategoryGroups,
+         nullptr,
          nullptr,
          nullptr},
     };
@@ -290,6 +276,7 @@ VelContactListView::VelContactListView(VelObject* parent, const std::string& nam
         grouping->groupComparator = row.groupOrder;
         grouping->itemComparator = row.rowOrder;
         grouping->itemSorter = row.rowSorter;
+        grouping->itemKey = row.rowKey;
         m_tabStates.push_back(TabState{LoadTabLook(row.title, row.images), grouping});
     }
 }

@@ -67,6 +67,9 @@ bool CompareContactNames(const VelGroupItem::ItemPtr& a, const VelGroupItem::Ite
 // The rows in the order of a stable sort by CompareContactNames, each row's
 // name read once.
 void SortContactRowsByName(std::vector<VelGroupItem::ItemPtr>& rows);
+// A row's key in that order: its name folded as CompareNoCase folds it; none
+// for a row without a contact.
+void ContactNameOrderKey(const VelItem* row, std::vector<uint64_t>& words);
 bool CompareNameGroups(const VelGridView::GroupPtr& a, const VelGridView::GroupPtr& b);
 bool CompareCompanyGroups(const VelGridView::GroupPtr& a, const VelGridView::GroupPtr& b);
 bool CompareCategoryGroups(const VelGridView::GroupPtr& a, const VelGridView::GroupPtr& b);

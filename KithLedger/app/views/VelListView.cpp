@@ -162,6 +162,11 @@ void VelListView::AddGroup(VelGroupItem* group)
 void VelListView::AddItemToGroup(VelItem* item, VelGroupItem* group)
 {
     Lock lock(this);
+    Join(item, group);
+}
+
+void VelListView::Join(VelItem* item, VelGroupItem* group)
+{
     VelGridView::AddItemToGroup(item, group);
     FollowChildren(group);
 }
@@ -253,6 +258,7 @@ VelGroupItem* VelListView::GroupOf(const VelListGrouping::KeyBuffer::Key& key)
         if (m_grouping->itemComparator) {
             group->SetComparator(m_grouping->itemComparator);
             group->SetSorter(m_grouping->itemSorter);
+            group->SetOrderKey(m_grouping->itemKey);
             group->SetSortMode(VelGroupItem::kCustomSort);
         }
         AddGroup(group);
@@ -301,7 +307,7 @@ void VelListView::File(VelItem* item, std::vector<VelGroupItem*>& groups)
 {
     GroupsFor(item, groups);
     for (VelGroupItem* group : groups)
-        AddItemToGroup(item, group);
+        Join(item, group);
 }
 
 void VelListView::File(VelItem* item)
@@ -329,7 +335,7 @@ void VelListView::Refile(VelItem* item)
         FollowChildren(group);
     }
     for (VelGroupItem* group : wanted)
-        AddItemToGroup(item, group);
+        Join(item, group);
     SetLayoutDirty(true);
 }
 

@@ -93,7 +93,8 @@ struct VelListGrouping {
     typedef void (*KeyFiller)(const VelItem*, KeyBuffer& keys);
 
     VelListGrouping()
-        : list(nullptr), fillKeys(nullptr), groupComparator(nullptr), itemComparator(nullptr), itemSorter(nullptr)
+        : list(nullptr), fillKeys(nullptr), groupComparator(nullptr), itemComparator(nullptr), itemSorter(nullptr),
+          itemKey(nullptr)
     {
     }
     bool HasKeys() const { return keys || fillKeys; }
@@ -107,6 +108,9 @@ struct VelListGrouping {
     VelGroupItem::Comparator itemComparator;
     // Optional, with the comparator: sorts a group's rows as it would, faster.
     VelGroupItem::Sorter itemSorter;
+    // Optional, with the comparator: keys rows as they are filed, so a
+    // loading cycle puts them in order without reading them again.
+    VelGroupItem::OrderKey itemKey;
     HeaderFactory createHeader;
 };
 
@@ -217,6 +221,8 @@ private:
     // The groups the grouping files the item in, made when missing, into
     // `groups` (emptied first): a pass over every row reuses one vector.
     void GroupsFor(VelItem* item, std::vector<VelGroupItem*>& groups);
+    // AddItemToGroup under the list lock the caller holds already.
+    void Join(VelItem* item, VelGroupItem* group);
     void File(VelItem* item, std::vector<VelGroupItem*>& groups);
     void File(VelItem* item);
     void Refile(VelItem* item);

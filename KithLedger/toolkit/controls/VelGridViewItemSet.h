@@ -87,9 +87,14 @@ private:
     size_t Next(size_t at) const { return (at + 1) & Mask(); }
     size_t Home(const VelItem* item) const
     {
-        // Heap addresses share their low bits; Fibonacci hashing spreads them.
+        // Rows made one after another lie one after another, and mostly come
+        // in that order: inside a window of addresses, nearby items get nearby
+        // slots, so a fill walks the table as it walks the heap instead of
+        // missing the cache at each row. Each window starts at a slot of its
+        // own, hashed, so items far apart do not pile up on the same slots.
         const uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(item)) >> 4;
-        return size_t((bits * 0x9E3779B97F4A7C15ull) >> 32) & Mask();
+        const uint64_t window = bits >> 12;
+        return size_t(bits + ((window * 0x9E3779B97F4A7C15ull) >> 32)) & Mask();
     }
 
     template <typename E>

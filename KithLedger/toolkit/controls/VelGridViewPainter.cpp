@@ -9,6 +9,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+// How far ahead a walk over a group's rows asks for the next ones.
+const size_t kRowsAhead = 8;
+
+}  // namespace
+
 VelGridViewPainter::VelGridViewPainter(VelGridView* grid, const RECT& rect)
     : m_grid(grid), m_cellWidth(0), m_lastPosition(0), m_fullRepaint(1), m_currentLabel(nullptr),
       m_pendingScrollItem(nullptr), m_tallestRow(INT_MIN), m_needsFullLayout(true), m_lastLayoutInserted(false),
@@ -249,6 +256,8 @@ void VelGridViewPainter::BuildCells(VelCanvas* canvas)
                 kinds->resize(children.size(), BYTE(kCellRow));
             }
             for (size_t position = 0; position < children.size(); ++position) {
+                if (position + kRowsAhead < children.size())
+                    children[position + kRowsAhead]->Prefetch();
                 VelItem* child = children[position].get();
                 const bool placed = place(child);
                 if (placed)

@@ -4,9 +4,25 @@
 
 #include <iterator>
 
+namespace {
+
+// The order of two order keys, as OrderKey describes it.
+bool KeyBefore(const uint64_t* a, size_t aCount, const uint64_t* b, size_t bCount)
+{
+    if (aCount == 0 || bCount == 0)
+        return aCount != 0 && bCount == 0;
+    const size_t common = std::min(aCount, bCount);
+    for (size_t i = 0; i < common; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i];
+    return aCount < bCount;
+}
+
+}  // namespace
+
 VelGroupItem::VelGroupItem(const std::wstring& text, const std::wstring& key, UINT format)
     : VelStringItem(text, key, format), m_sortMode(kNoSort), m_comparator(nullptr), m_sorter(nullptr), m_sorted(true),
-      m_orderedCount(0)
+      m_orderedCount(0), m_orderKey(nullptr)
 {
     SetCellItem(false);
 }
@@ -88,6 +104,7 @@ void VelGroupItem::AddChild(const ItemPtr& item)
 {
     if (!Admit(item))
         return;
+    DropKeys();
     if (!m_sorted) {
         m_children.push_back(item);
         PutInOrder();
@@ -107,14 +124,76 @@ void VelGroupItem::AppendChild(const ItemPtr& item)
 {
     if (!Admit(item))
         return;
-    if (m_sorted && !m_children.empty())
-        WithOrder<VelItem>(m_sortMode, m_comparator, [&](auto before) {
-            if (before(item, m_children.back())) {
-                m_sorted = false;
-                m_orderedCount = m_children.size();
-            }
-        });
+    // Keys are kept while every child has one: the first child of an empty
+    // group starts them, and a child added or taken any other way ends them
+    // until the group is empty again.
+    const bool keyed = m_orderKey && m_sortMode == kCustomSort && m_comparator && m_keyEnds.size() == m_children.size();
+    if (keyed) {
+        m_orderKey(item.get(), m_keyWords);
+        m_keyEnds.push_back(uint32_t(m_keyWords.size()));
+    } else {
+        DropKeys();
+    }
+    if (m_sorted && !m_children.empty()) {
+        bool beforeLast = false;
+        if (keyed) {
+            // The last child's key, then the new one's, at the end of the words.
+            const size_t count = m_keyEnds.size();
+            const uint32_t lastFrom = count > 2 ? m_keyEnds[count - 3] : 0;
+            const uint32_t newFrom = m_keyEnds[count - 2];
+            const uint64_t* words = m_keyWords.data();
+            beforeLast =
+                KeyBefore(words + newFrom, m_keyEnds[count - 1] - newFrom, words + lastFrom, newFrom - lastFrom);
+        } else {
+            WithOrder<VelItem>(m_sortMode, m_comparator,
+                               [&](auto before) { beforeLast = before(item, m_children.back()); });
+        }
+        if (beforeLast) {
+            m_sorted = false;
+            m_orderedCount = m_children.size();
+        }
+    }
     m_children.push_back(item);
+}
+
+void VelGroupItem::SortByKeys(std::vector<ItemPtr>& items, const std::vector<uint64_t>& words,
+                              const std::vector<uint32_t>& ends)
+{
+    // Sorted side by side with the first word of each key at hand: most
+    // comparisons end there, without reaching the items or the other words.
+    struct Keyed {
+        uint64_t first;
+        uint32_t from;
+        uint32_t count;
+        uint32_t at;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    uint32_t from = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const uint32_t to = ends[i];
+        keyed.push_back(Keyed{from < to ? words[from] : 0, from, to - from, uint32_t(i)});
+        from = to;
+    }
+    const uint64_t* base = words.data();
+    std::stable_sort(keyed.begin(), keyed.end(), [base](const Keyed& a, const Keyed& b) {
+        if (a.count != 0 && b.count != 0 && a.first != b.first)
+            return a.first < b.first;
+        return KeyBefore(base + a.from, a.count, base + b.from, b.count);
+    });
+    std::vector<ItemPtr> sorted;
+    sorted.reserve(items.size());
+    for (const Keyed& k : keyed)
+        sorted.push_back(std::move(items[k.at]));
+    items.swap(sorted);
+}
+
+void VelGroupItem::DropKeys()
+{
+    if (m_keyEnds.capacity() == 0 && m_keyWords.capacity() == 0)
+        return;
+    std::vector<uint64_t>().swap(m_keyWords);
+    std::vector<uint32_t>().swap(m_keyEnds);
 }
 
 template <typename Before>
@@ -146,9 +225,13 @@ void VelGroupItem::MergeAppended(Before before)
 
 void VelGroupItem::PutInOrder()
 {
-    if (m_sorted)
+    if (m_sorted) {
+        DropKeys();
         return;
-    if (m_orderedCount == 0) {
+    }
+    // With every key known, a stable sort of all the children costs less
+    // than merging the appended ones in, and gives the same order.
+    if (IsKeyed() || m_orderedCount == 0) {
         Sort();
         return;
     }
@@ -176,6 +259,7 @@ void VelGroupItem::RemoveChildAtPosition(std::vector<ItemPtr>::iterator position
     ItemPtr removed = *position;
     if (size_t(position - m_children.begin()) < m_orderedCount)
         --m_orderedCount;
+    DropKeys();
     m_children.erase(position);
     NoteLeaving(removed.get());
     // The others keep their order.
@@ -223,6 +307,7 @@ void VelGroupItem::ClearChildren()
     std::vector<ItemPtr> children;
     children.swap(m_children);
     m_orderedCount = 0;
+    DropKeys();
     // Before any goes: a child's destructor takes it out of the referrers again.
     for (const ItemPtr& child : children)
         NoteLeaving(child.get());
@@ -230,10 +315,13 @@ void VelGroupItem::ClearChildren()
 
 void VelGroupItem::Sort()
 {
-    if (UsesSorter())
+    if (IsKeyed())
+        SortByKeys(m_children, m_keyWords, m_keyEnds);
+    else if (UsesSorter())
         m_sorter(m_children);
     else
         SortByMode(m_children, m_sortMode, m_comparator);
+    DropKeys();
     m_sorted = true;
 }
 
@@ -244,6 +332,8 @@ void VelGroupItem::ResortChild(const VelItem* item)
         ++found;
     if (found == m_children.end())
         return;
+    // Its key may have changed with it.
+    DropKeys();
     if (!m_sorted) {
         Sort();
         return;

@@ -2,7 +2,9 @@
 #include "VelStringItem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
+#include <vector>
 
 // A string item that holds child items and keeps them sorted; a grid's top
 // level is a list of groups. A group takes a whole row by itself.
@@ -14,6 +16,11 @@ public:
     // Puts items in the order a stable sort by the comparator gives, the
     // owner's faster way (each item's key read once, say).
     typedef void (*Sorter)(std::vector<ItemPtr>& items);
+    // Writes an item's order key: words compared one by one as unsigned
+    // numbers, a key that is the start of a longer one going first, and an
+    // item given no words after every item given some. Keys must order items
+    // as the comparator does.
+    typedef void (*OrderKey)(const VelItem* item, std::vector<uint64_t>& words);
 
     enum SortMode { kNoSort = 0, kAscending = 1, kDescending = 2, kCustomSort = 3 };
 
@@ -57,6 +64,7 @@ public:
         m_sortMode = mode;
         m_sorted = false;
         m_orderedCount = 0;
+        DropKeys();
     }
     Comparator GetComparator() const { return m_comparator; }
     void SetComparator(Comparator comparator)
@@ -64,6 +72,7 @@ public:
         m_comparator = comparator;
         m_sorted = false;
         m_orderedCount = 0;
+        DropKeys();
     }
     // Used by the custom mode in place of a stable sort by the comparator.
     Sorter GetSorter() const { return m_sorter; }
@@ -73,6 +82,20 @@ public:
         m_sorted = false;
         m_orderedCount = 0;
     }
+    // With the custom mode: each child appended to a group that has only had
+    // children appended since it was last empty is keyed as it comes, while
+    // its texts are at hand, and PutInOrder orders them by their keys without
+    // reading them again.
+    OrderKey GetOrderKey() const { return m_orderKey; }
+    void SetOrderKey(OrderKey key)
+    {
+        m_orderKey = key;
+        DropKeys();
+    }
+    // Puts items in the order of their keys, as a stable sort would: item i's
+    // words end at ends[i] in `words`, and start where the item before's end.
+    static void SortByKeys(std::vector<ItemPtr>& items, const std::vector<uint64_t>& words,
+                           const std::vector<uint32_t>& ends);
     void Sort();
     // Moves a child whose text changed back to its place among the others.
     void ResortChild(const VelItem* item);
@@ -136,6 +159,10 @@ private:
     // Sorts the children from m_orderedCount on and merges them into the ones before.
     template <typename Before>
     void MergeAppended(Before before);
+    // True when the children's keys are all known.
+    bool IsKeyed() const { return m_orderKey && !m_keyEnds.empty() && m_keyEnds.size() == m_children.size(); }
+    // Forgets the keys, and the memory they took.
+    void DropKeys();
     // A child that leaves still lists the group: it becomes a referrer.
     void NoteLeaving(VelItem* item);
     void NoteReferrer(VelItem* item) { m_referrers.insert(item); }
@@ -156,4 +183,9 @@ private:
     // out of, so no list names a dead group. Children stay out of it: a node
     // for each row of a large list would cost more than the row itself.
     std::set<VelItem*> m_referrers;
+    OrderKey m_orderKey;
+    // The children's keys, one after another, while every child is keyed:
+    // child i's words end at m_keyEnds[i].
+    std::vector<uint64_t> m_keyWords;
+    std::vector<uint32_t> m_keyEnds;
 };

@@ -73,6 +73,13 @@ public:
     virtual void ToggleDisabled();
 
     DWORD GetState() const { return m_state; }
+    // Asks the memory for what a layout reads of the item (its class and its
+    // state), so that a walk over many rows far apart can wait for several at once.
+    void Prefetch() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_state);
+    }
 
     // Every group that added this item, in the order they added it. Removal
     // from a group leaves its entry (a walk over this list may remove the item

@@ -38,8 +38,9 @@ TEST(FindNoCase, KeypadRunsOverNamesAndNumbers)
     for (const SearchCase& c : cases) {
         size_t position = 99;
         EXPECT_EQ(FindNoCase(c.text, c.keys, &position), c.found) << c.text;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(position, c.position) << c.text;
+        }
     }
 }
 

@@ -495,6 +495,7 @@ TEST_F(GridInsertionLayoutTest, RowsAddedBelowTheViewLeaveWhatItShowsAlone)
         const wchar_t* group;  // the group the row goes to, or the new group's name
         const wchar_t* row;    // null: a new group with one row
         bool below;            // everything added lands below what the view shows
+        const wchar_t* hide;   // a group hidden in the same batch, or null
     };
     const Step steps[] = {
         {"a row at the end of the last group", -1, L"H", L"H99", true},
@@ -504,6 +505,7 @@ TEST_F(GridInsertionLayoutTest, RowsAddedBelowTheViewLeaveWhatItShowsAlone)
         {"a row at the end of the group the view shows last, past its bottom", -1, L"D", L"D99", true},
         {"a row at the top of the group the view shows last", -1, L"D", L"D00", false},
         {"a new group between two on screen", -1, L"C", nullptr, false},
+        {"a row below the view with a group on screen hidden", -1, L"H", L"H98", false, L"C"},
         {"a row at the top of a group above the view, scrolled", 420, L"B", L"B01", false},
         {"a row below the view, scrolled", 420, L"J", L"J99", true},
     };
@@ -521,6 +523,8 @@ TEST_F(GridInsertionLayoutTest, RowsAddedBelowTheViewLeaveWhatItShowsAlone)
             grid->AddGroup(group);
         }
         grid->AddItemToGroup(Item(step.row ? step.row : std::wstring(step.group) + L"1"), group);
+        if (step.hide)
+            grid->FindGroup(step.hide)->SetVisible(false);
         grid->EndUpdate();
         // Rows below the view are laid out at once and nothing waits to be painted.
         HRGN pending = ::CreateRectRgn(0, 0, 0, 0);

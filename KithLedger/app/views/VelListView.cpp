@@ -461,8 +461,9 @@ void VelListView::EndLoading(bool paint)
         m_pendingRegroup = 0;
         m_pendingRefilter = 0;
         SetWaitCursor(false);
-        EndUpdate();
-        InvalidateChanges();
+        // What the cycle changed is invalidated there; the rest as before, whole.
+        if (!EndUpdate())
+            InvalidateRect(VelRect());
     }
     // At once only on the owner's thread, and with the list lock let go: the
     // paint takes the core's lock first. Elsewhere the posted invalidation serves.

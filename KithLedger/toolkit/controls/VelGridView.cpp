@@ -247,16 +247,17 @@ void VelGridView::NoteInserted(VelItem* item, VelGroupItem* group)
 
 void VelGridView::BeginUpdate() { m_updateSuspended = 1; }
 
-void VelGridView::EndUpdate()
+bool VelGridView::EndUpdate()
 {
     // Under the lock: another thread may be asking for a repaint meanwhile.
     Lock lock(this);
     m_updateSuspended = 0;
     PutGroupsInOrder();
     if (!m_repaintPending)
-        return;
+        return false;
     m_repaintPending = 0;
     InvalidateChanges();
+    return true;
 }
 
 void VelGridView::InvalidateChanges()
@@ -276,6 +277,9 @@ void VelGridView::InvalidateChanges()
             m_painter->Layout(canvas);
             m_layoutDirty = 0;
             Notified.Invoke(this, nullptr);
+            // A group shown or hidden meanwhile made it lay out every row.
+            if (!m_painter->LastLayoutPlacedNoted())
+                Invalidate(nullptr);
             return;
         }
         const RECT line = {client.left, client.bottom - 1, client.right, client.bottom};

@@ -119,7 +119,8 @@ public:
     void BeginUpdate();
     // Rows added while updates waited take their places in their groups.
     void PutGroupsInOrder();
-    void EndUpdate();
+    // True when changes were waiting and are now invalidated (or laid out).
+    bool EndUpdate();
     bool IsUpdateSuspended() const { return m_updateSuspended != 0; }
     VelGroupItem* GetDefaultGroup();
     void SetSelectionMode(bool selectable, bool multi);

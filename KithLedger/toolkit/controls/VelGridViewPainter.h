@@ -38,6 +38,8 @@ public:
     // one of them lands below content y `bottom`: the rows above it keep
     // their places. The groups must be in order.
     bool InsertionsOnlyBelow(int bottom) const;
+    // Whether the last layout only placed noted rows and groups.
+    bool LastLayoutPlacedNoted() const { return m_lastLayoutInserted; }
     // (column, row) of a content point (view y plus the scroll position), or
     // (kNoCell, kNoCell) past the last row or column; `rect`, when given,
     // receives the cell's rectangle in view coordinates.

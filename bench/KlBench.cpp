@@ -73,6 +73,7 @@ const int kFlingFrames = 30;
 const int kReloads = 100;
 const int kCallPart = 1000;
 const double kReadBudgetMs = 10000;
+const DWORD kSettleMs = 1000;  // the pause before each start of the start cases
 
 struct Options {
     bool smoke = false;
@@ -834,6 +835,15 @@ Milestones RunProgram(const std::wstring& program, const std::wstring& arguments
     return m;
 }
 
+// The program started after the machine has settled from whatever ran
+// before: every start of the start cases waits the same.
+Milestones SettledRun(const std::wstring& program, const std::wstring& store, bool waitForLoad, double timeoutMs,
+                      DWORD settleMs)
+{
+    ::Sleep(settleMs);
+    return RunProgram(program, L"", store, waitForLoad, timeoutMs);
+}
+
 // A store set of the start and load cases: contacts, calls and messages.
 struct StoreSet {
     std::string name;
@@ -902,6 +912,7 @@ void StartAndLoadCases(Report& report, const Options& o)
     // Round by round over the sets, so that a busy spell of the machine
     // falls on every size alike and the ratios between them hold.
     const int warmup = o.smoke ? 0 : 1;
+    const DWORD settleMs = o.smoke ? 0 : kSettleMs;
     auto repeatsOf = [&](const StoreSet& set) {
         return o.smoke ? 1 : set.contacts >= 50000 ? 3 : std::max(8, o.repeats);
     };
@@ -914,8 +925,17 @@ void StartAndLoadCases(Report& report, const Options& o)
             if (i >= warmup + repeatsOf(set))
                 continue;
             SetResults& r = results[s];
-            const Milestones ours = RunProgram(L"KithLedger.exe", L"", set.folder, true, timeoutMs);
-            const Milestones minimal = RunProgram(L"klminimal.exe", L"", set.folder, false, timeoutMs);
+            // A start right after another program's end finds the machine as
+            // that one left it: the later of two starts is faster after a busy
+            // run than after an idle one. So each start comes after the same
+            // pause, and the two take turns going first.
+            Milestones ours, minimal;
+            const bool minimalFirst = i % 2 == 1;
+            if (minimalFirst)
+                minimal = SettledRun(L"klminimal.exe", set.folder, false, timeoutMs, settleMs);
+            ours = SettledRun(L"KithLedger.exe", set.folder, true, timeoutMs, settleMs);
+            if (!minimalFirst)
+                minimal = SettledRun(L"klminimal.exe", set.folder, false, timeoutMs, settleMs);
             std::fprintf(stderr,
                          "klbench: start %s: first frame %.0f ms (minimal %.0f), first rows %.0f ms, all loaded "
                          "%.0f ms, longest tick %.2f ms of %.0f\n",

@@ -158,7 +158,8 @@ private:
         kRequestStoresOpen = 3,
         kRequestLoadMore = 4,
         kRequestContactsOpen = 5,
-        kRequestMissedCallWatch = 6
+        kRequestMissedCallWatch = 6,
+        kRequestOpenStores = 7
     };
 
     void LoadConfiguredLanguage();

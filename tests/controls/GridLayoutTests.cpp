@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <functional>
+#include <map>
 
 using namespace gridkit;
 
@@ -452,6 +453,52 @@ TEST_F(GridInsertionLayoutTest, GroupsAddedBetweenLayoutsGoWhereAWholeLayoutPuts
     grid->AddGroup(filled);
     ExpectAsAWholeLayout("a group that came with a row");
     EXPECT_NE(Table().find(L"O1"), std::wstring::npos);
+}
+
+// Each layout here starts from one that placed only new rows: what it keeps
+// of the last one (rows above the first new row, the groups' sections) must
+// still be what a whole layout gives.
+TEST_F(GridInsertionLayoutTest, LayoutsThatOnlyPlaceRowsFollowingOneAnotherMatchAWholeLayout)
+{
+    const Look looks[] = {{0, false, 20}, {1, false, -1}, {1, true, 20}, {3, false, -1}};
+    for (const Look& look : looks) {
+        SCOPED_TRACE("separators " + std::to_string(look.separatorStyle) + (look.groupSeparators ? " with" : "") +
+                     ", row height " + std::to_string(look.rowHeight));
+        Restart(look);
+        grid->SetGroupLabels(true);
+        std::map<std::wstring, VelGroupItem*> groups;
+        auto groupOf = [&](const std::wstring& name) {
+            VelGroupItem*& group = groups[name];
+            if (!group) {
+                group = Group(name);
+                group->SetSortMode(VelGroupItem::kAscending);
+                grid->AddGroup(group);
+            }
+            return group;
+        };
+        groupOf(L"K");
+        grid->AddItemToGroup(new MeasuredItem(L"K5", &measures), groupOf(L"K"));
+        grid->SetLayoutDirty(true);
+        Settle();
+        // Rows "<group><key>": at a group's top and end, in a new group before,
+        // between and after the others, several in one layout.
+        const std::vector<std::vector<const wchar_t*>> layouts = {
+            {L"K7"},        {L"K1"},       {L"D3"},        {L"D1", L"K6"}, {L"S2"},
+            {L"A9", L"S1"}, {L"D2", L"M"}, {L"B1", L"B0"}, {L"Z1"},        {L"K0", L"Z0", L"A1"},
+        };
+        for (size_t i = 0; i < layouts.size(); ++i) {
+            const bool batch = layouts[i].size() > 1;
+            if (batch)
+                grid->BeginUpdate();
+            for (const wchar_t* row : layouts[i])
+                grid->AddItemToGroup(new MeasuredItem(row, &measures), groupOf(std::wstring(1, row[0])));
+            if (batch)
+                grid->EndUpdate();
+            Settle();
+            EXPECT_TRUE(Painter()->LastLayoutPlacedNoted()) << "layout " << i;
+        }
+        ExpectAsAWholeLayout("after " + std::to_string(layouts.size()) + " layouts");
+    }
 }
 
 TEST_F(GridInsertionLayoutTest, ALayoutAfterAnAddMeasuresOnlyTheNewRow)

@@ -24,6 +24,11 @@ export VEL_SCREEN=480x640
 source "$here/tools/wine-env.sh"
 trap vel_session_stop EXIT
 vel_session_start
+# Both programs draw on this phone-sized screen itself, as on the phone: the
+# virtual desktop the run command and the end-to-end tests name for
+# KithLedger.exe would start a desktop process of its own at every start of
+# the program alone.
+vel_wine reg delete 'HKCU\Software\Wine\AppDefaults\KithLedger.exe\Explorer' /f >/dev/null 2>&1 || true
 
 mkdir -p "$results"
 wine_version=$("$VEL_WINE" --version 2>/dev/null || echo unknown)

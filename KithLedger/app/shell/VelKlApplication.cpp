@@ -137,12 +137,10 @@ int VelKlApplication::Init(const VelEventArgs* args)
     m_clockTimer = new VelTimer(kClockMs, this, nullptr, std::string());
     m_clockTimer->Start();
     m_loaderTimer = new VelTimer(kLoaderMs, this, nullptr, std::string());
-    // The stores open once the window has been painted: opened beside the
-    // first paint they share the loader, the heap and the server with it and
-    // hold it back. The request comes to the loop after the run loop's first
-    // paint. The first loads start when the data thread says the contacts
-    // session is open, and Started comes after them.
-    VelControlCore::Instance->PostUserMessage(kRequestOpenStores, this, 0);
+    // The stores open while the window is painted; the first loads start
+    // when the data thread says the contacts session is open, and Started
+    // comes after them.
+    m_dataThread->WindowMade();
     return 0;
 }
 
@@ -391,8 +389,6 @@ int VelKlApplication::OnUserMessage(const VelUserMessageEventArgs* args)
 {
     if (args && args->code == kRequestLoadMore) {
         m_loads->OnLoadMore();
-    } else if (args && args->code == kRequestOpenStores) {
-        m_dataThread->WindowMade();
     } else if (args && args->code == kRequestContactsOpen) {
         OnContactsOpen();
     } else if (args && args->code == kRequestStoresOpen) {

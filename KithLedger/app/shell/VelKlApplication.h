@@ -158,8 +158,7 @@ private:
         kRequestStoresOpen = 3,
         kRequestLoadMore = 4,
         kRequestContactsOpen = 5,
-        kRequestMissedCallWatch = 6,
-        kRequestOpenStores = 7
+        kRequestMissedCallWatch = 6
     };
 
     void LoadConfiguredLanguage();

@@ -429,8 +429,12 @@ void VelListLoadQueue::LoaderTick(bool continuation)
         // for closing the brackets and, when one is due, painting, which cost
         // about what they did lately.
         paintDue = LoadPaintDue();
-        const LONGLONG reserve = std::max(m_lastTickClose, m_counterFrequency * kLeastCloseUs / 1000000) +
-                                 (paintDue ? m_lastLoadPaintCost : 0);
+        // One stalled close or paint is remembered for a few ticks; a reserve
+        // that took the whole budget meanwhile would leave a row a tick, and
+        // a big load as many ticks as rows.
+        const LONGLONG reserve = std::min(std::max(m_lastTickClose, m_counterFrequency * kLeastCloseUs / 1000000) +
+                                              (paintDue ? m_lastLoadPaintCost : 0),
+                                          m_counterFrequency * (kLoaderBudgetUs - kLeastReadUs) / 1000000);
         const LONGLONG deadline = start + m_counterFrequency * kLoaderBudgetUs / 1000000 - reserve;
         do {
             switch (m_pending.front().List()) {

@@ -71,8 +71,15 @@ public:
     // A close is given at least kLeastCloseUs: one that cost little lately
     // may still have a caption or a bar to paint. While rows come, the lists
     // are painted every kLoadPaintGapUs, not at every continuation: a paint
-    // costs about as much whatever little changed.
-    enum : int { kLoaderBudgetUs = 6000, kFirstCloseGuessUs = 3000, kLeastCloseUs = 2000, kLoadPaintGapUs = 100000 };
+    // costs about as much whatever little changed. Whatever closes and paints
+    // cost lately, a continuation reads rows for at least kLeastReadUs.
+    enum : int {
+        kLoaderBudgetUs = 6000,
+        kFirstCloseGuessUs = 3000,
+        kLeastCloseUs = 2000,
+        kLeastReadUs = 2000,
+        kLoadPaintGapUs = 100000
+    };
 
     explicit VelListLoadQueue(VelKlApplication& app);
     ~VelListLoadQueue();

@@ -19,7 +19,7 @@ const size_t kRowsAhead = 8;
 VelGridViewPainter::VelGridViewPainter(VelGridView* grid, const RECT& rect)
     : m_grid(grid), m_cellWidth(0), m_lastPosition(0), m_fullRepaint(1), m_currentLabel(nullptr),
       m_pendingScrollItem(nullptr), m_tallestRow(INT_MIN), m_needsFullLayout(true), m_lastLayoutInserted(false),
-      m_params(), m_childBasesGeneration(0), m_childBasesParams()
+      m_firstChangedRow(0), m_params(), m_childBasesGeneration(0), m_childBasesParams()
 {
     SetRect(rect);
 }
@@ -46,6 +46,7 @@ int VelGridViewPainter::Layout(VelCanvas* canvas)
     m_lastLayoutInserted = LayoutInserted(canvas);
     if (!m_lastLayoutInserted) {
         BuildCells(canvas);
+        m_firstChangedRow = 0;
         if (m_grid->HasGroupLabels())
             BuildLabels(canvas);
     } else if (!m_addedGroups.empty() && m_grid->HasGroupLabels()) {
@@ -397,100 +398,125 @@ bool VelGridViewPainter::LayoutInserted(VelCanvas* canvas)
             return false;
     }
 
-    std::vector<VelItem*> cells;
-    std::vector<BYTE> kinds;
-    std::vector<int> bases;
-    cells.reserve(m_cells.size() + m_inserted.size());
-    kinds.reserve(cells.capacity());
-    bases.reserve(cells.capacity());
-    auto copyRows = [&](int first, int count) {
-        cells.insert(cells.end(), m_cells.begin() + first, m_cells.begin() + first + count);
-        kinds.insert(kinds.end(), m_rowKinds.begin() + first, m_rowKinds.begin() + first + count);
-        bases.insert(bases.end(), m_rowBases.begin() + first, m_rowBases.begin() + first + count);
-    };
+    // The rows to put in, each before an old row, in the table's order: the
+    // table is left untouched until every one is known to be in place.
+    std::vector<NewRow> plan;
+    plan.reserve(m_inserted.size() + addedGroups.size());
     // A row noted as inserted, measured as a whole layout measures it; false for any other.
-    auto placeNew = [&](VelItem* child) {
+    auto placeNew = [&](VelItem* child, int before) {
         if (!std::binary_search(inserted.begin(), inserted.end(), child))
             return false;
-        cells.push_back(child);
-        kinds.push_back(BYTE(kCellRow));
         const int height = m_grid->GetRowHeight();
-        bases.push_back(height == -1 ? std::max(child->Measure(canvas), 0) : height);
+        plan.push_back(
+            NewRow{before, child, BYTE(kCellRow), height == -1 ? std::max(child->Measure(canvas), 0) : height});
         return true;
     };
     std::vector<GroupShot> shots;
     shots.reserve(groups.size());
+    // The old table's row where the next group starts.
+    int nextRow = 0;
     for (size_t g = 0; g < groups.size(); ++g) {
         VelGroupItem* group = groups[g].get();
-        const int firstRow = int(cells.size());
+        const size_t planned = plan.size();
         if (shotOf[g] < 0) {
             // A new group: its header, as a whole layout measures it, then its rows.
-            GroupShot shot = {group, group->GetChildCount(), firstRow, 0, !group->IsHidden(), EndsRun(group), true};
+            GroupShot shot = {group, group->GetChildCount(), nextRow, 0, !group->IsHidden(), EndsRun(group), true};
             if (shot.headerShown) {
-                cells.push_back(group);
-                kinds.push_back(BYTE(kGroupRow));
                 const int height = m_grid->GetGroupRowHeight();
-                bases.push_back(height == -1 ? group->Measure(canvas) : height);
+                plan.push_back(NewRow{nextRow, group, BYTE(kGroupRow), height == -1 ? group->Measure(canvas) : height});
             }
             if (shot.collapsed) {
                 shot.patchable = shot.children == 0;
             } else {
                 for (const VelGroupItem::ItemPtr& child : group->GetChildren()) {
-                    if (!placeNew(child.get()))
+                    if (!placeNew(child.get(), nextRow))
                         return false;
                 }
             }
-            shot.rows = int(cells.size()) - firstRow;
+            shot.firstRow += int(planned);
+            shot.rows = int(plan.size() - planned);
             shots.push_back(shot);
             continue;
         }
         shots.push_back(m_groupShots[size_t(shotOf[g])]);
         GroupShot& shot = shots.back();
-        if (!added[g] || shot.collapsed) {
-            copyRows(shot.firstRow, shot.rows);
-        } else {
-            const int header = shot.headerShown ? 1 : 0;
-            copyRows(shot.firstRow, header);
+        nextRow = shot.firstRow + shot.rows;
+        if (added[g] && !shot.collapsed) {
             // The old rows keep their order; the new ones come between them.
-            int old = shot.firstRow + header;
+            int old = shot.firstRow + (shot.headerShown ? 1 : 0);
             const int oldEnd = shot.firstRow + shot.rows;
-            for (const VelGroupItem::ItemPtr& child : groups[g]->GetChildren()) {
+            for (const VelGroupItem::ItemPtr& child : group->GetChildren()) {
                 if (old < oldEnd && m_cells[size_t(old)] == child.get()) {
-                    copyRows(old++, 1);
+                    ++old;
                     continue;
                 }
-                if (!placeNew(child.get()))
+                if (!placeNew(child.get(), old))
                     return false;
             }
             if (old != oldEnd)
                 return false;
         }
-        shot.children = groups[g]->GetChildCount();
-        shot.firstRow = firstRow;
-        shot.rows = int(cells.size()) - firstRow;
+        shot.children = group->GetChildCount();
+        shot.firstRow += int(planned);
+        shot.rows += int(plan.size() - planned);
     }
-    m_cells.swap(cells);
-    m_rowKinds.swap(kinds);
-    m_rowBases.swap(bases);
     m_groupShots.swap(shots);
+    if (plan.empty())
+        return true;
+    // The rows from the first new one down move by as many as come before
+    // them, from the last up, so that each moves once.
+    const size_t oldRows = m_cells.size();
+    m_cells.resize(oldRows + plan.size());
+    m_rowKinds.resize(m_cells.size());
+    m_rowBases.resize(m_cells.size());
+    size_t end = oldRows;
+    for (size_t p = plan.size(); p-- > 0;) {
+        const NewRow& row = plan[p];
+        const size_t before = size_t(row.before);
+        const size_t to = before + p + 1;
+        std::move_backward(m_cells.begin() + before, m_cells.begin() + end, m_cells.begin() + (end + p + 1));
+        std::move_backward(m_rowKinds.begin() + before, m_rowKinds.begin() + end, m_rowKinds.begin() + (end + p + 1));
+        std::move_backward(m_rowBases.begin() + before, m_rowBases.begin() + end, m_rowBases.begin() + (end + p + 1));
+        m_cells[to - 1] = row.item;
+        m_rowKinds[to - 1] = row.kind;
+        m_rowBases[to - 1] = row.base;
+        end = before;
+    }
+    m_firstChangedRow = std::min(m_firstChangedRow, plan.front().before);
     return true;
 }
 
 void VelGridViewPainter::AccumulateRows()
 {
-    m_sections.clear();
-    m_rowBottoms.clear();
-    m_rowHeights.clear();
-    m_tallestRow = INT_MIN;
     const int columns = m_grid->m_columns;
     const int rows = int(m_cells.size()) / columns;
+    // Rows above the first changed one keep their heights: a row's separator
+    // depends only on the row above it.
+    const int from = std::min(m_firstChangedRow, rows);
+    m_firstChangedRow = INT_MAX;
+    // The sections of the groups that end above it stay; the one open at it is closed again.
+    VelGroupItem* group = nullptr;
+    int groupRow = -1;
+    size_t kept = 0;
+    while (from > 0 && kept < m_sections.size() && m_sections[kept].headerRow < from)
+        ++kept;
+    if (kept > 0) {
+        group = m_sections[kept - 1].group;
+        groupRow = m_sections[kept - 1].headerRow;
+        --kept;
+    }
+    m_sections.resize(kept);
+    m_rowBottoms.resize(size_t(rows));
     const bool separated = IsSeparated();
     const int width = m_grid->GetSeparatorWidth();
     const bool groupSeparators = m_grid->HasGroupSeparators();
-    m_rowBottoms.reserve(size_t(rows));
-    VelGroupItem* group = nullptr;
+    m_tallestRow = INT_MIN;
     int bottom = 0;
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < from; ++r) {
+        m_tallestRow = std::max(m_tallestRow, m_rowBottoms[size_t(r)] - bottom);
+        bottom = m_rowBottoms[size_t(r)];
+    }
+    for (int r = from; r < rows; ++r) {
         const RowKind kind = RowKind(m_rowKinds[size_t(r)]);
         int separator = 0;
         if (separated && r > 0) {
@@ -506,18 +532,18 @@ void VelGridViewPainter::AccumulateRows()
         } else {
             if (kind == kGroupRow) {
                 if (group)
-                    m_sections.push_back(Section{bottom, group});
+                    m_sections.push_back(Section{bottom, group, groupRow});
                 group = static_cast<VelGroupItem*>(m_cells[size_t(r * columns)]);
+                groupRow = r;
             }
             height = m_rowBases[size_t(r)] + separator;
-            m_rowHeights[r] = height;
         }
         bottom += height;
         m_tallestRow = std::max(m_tallestRow, height);
-        m_rowBottoms.push_back(bottom);
+        m_rowBottoms[size_t(r)] = bottom;
     }
     if (group)
-        m_sections.push_back(Section{bottom, group});
+        m_sections.push_back(Section{bottom, group, groupRow});
 }
 
 void VelGridViewPainter::BuildLabels(VelCanvas* canvas)
@@ -624,8 +650,9 @@ int VelGridViewPainter::GetRowHeight(int row) const
 {
     if (row < 0 || row >= int(m_cells.size()) / m_grid->m_columns)
         return -1;
-    std::map<int, int>::const_iterator stored = m_rowHeights.find(row);
-    return stored != m_rowHeights.end() ? stored->second : m_grid->GetRowHeight();
+    if (size_t(row) >= m_rowBottoms.size() || RowKind(m_rowKinds[size_t(row)]) == kCellRow)
+        return m_grid->GetRowHeight();
+    return m_rowBottoms[size_t(row)] - (row == 0 ? 0 : m_rowBottoms[size_t(row - 1)]);
 }
 
 int VelGridViewPainter::MeasureRow(VelCanvas* canvas, int row) const
@@ -691,7 +718,6 @@ void VelGridViewPainter::ForgetAll()
     m_rowBases.clear();
     m_groupShots.clear();
     m_rowBottoms.clear();
-    m_rowHeights.clear();
     m_sections.clear();
     m_labelRects.clear();
     m_currentLabel = nullptr;

@@ -79,6 +79,14 @@ private:
     struct Section {
         int end;
         VelGroupItem* group;
+        int headerRow;
+    };
+    // A row an insertion puts in before old row `before`.
+    struct NewRow {
+        int before;
+        VelItem* item;
+        BYTE kind;
+        int base;
     };
     struct Insertion {
         VelItem* item;
@@ -126,7 +134,8 @@ private:
     // Places the noted rows into the table as it stands; false, with the
     // table untouched, when anything else changed.
     bool LayoutInserted(VelCanvas* canvas);
-    // Bottoms, group sections and group row heights from the rows' heights.
+    // Bottoms, group sections and the tallest row from the rows' heights,
+    // from the first row changed since the last layout down.
     void AccumulateRows();
     void BuildLabels(VelCanvas* canvas);
     void ApplyScrollRange();
@@ -146,7 +155,6 @@ private:
     BYTE m_fullRepaint;
     VelGroupItem* m_currentLabel;
     VelItem* m_pendingScrollItem;
-    std::map<int, int> m_rowHeights;
     std::vector<VelItem*> m_cells;
     std::vector<int> m_rowBottoms;
     std::map<VelGroupItem*, VelRect> m_labelRects;
@@ -160,6 +168,7 @@ private:
     std::vector<const VelGroupItem*> m_addedGroups;
     bool m_needsFullLayout;
     bool m_lastLayoutInserted;  // the last layout only placed noted rows
+    int m_firstChangedRow;      // INT_MAX when no row changed since the last layout
     Params m_params;
     // Measured heights without separators of the children placed from the
     // grid's shown lists, a vector a group by its index, -1 not measured yet:

@@ -256,6 +256,42 @@ TEST_F(ListViewTest, AFilterAppliedDuringALoadRunsOnceAtItsEnd)
     EXPECT_EQ(Shown().size(), 6u) << "an empty filter shows every row";
 }
 
+TEST_F(ListViewTest, TheWaitCursorStaysUntilTheLastLoadLetsGo)
+{
+    const HCURSOR wait = ::LoadCursorW(nullptr, IDC_WAIT);
+    ::SetCursor(nullptr);
+    VelKlView* other = new VelKlView(4, VelKlView::kStyleList, nullptr, "other-list-view");
+    other->Create(nullptr, kVelStyleVisible, VelRect(0, 0, kWidth, kHeight));
+    ASSERT_NE(other->GetList(), nullptr);
+
+    // Two lists loading at once: the first to end leaves the other's cursor.
+    list->BeginLoading();
+    other->GetList()->BeginLoading();
+    EXPECT_EQ(::GetCursor(), wait);
+    list->EndLoading();
+    EXPECT_EQ(::GetCursor(), wait) << "the other list still loads";
+    other->GetList()->EndLoading();
+    EXPECT_EQ(::GetCursor(), nullptr);
+
+    // Held across cycles, as the loader holds it between its continuations.
+    VelListView::HoldWaitCursor();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        list->BeginLoading();
+        list->EndLoading(false);
+        EXPECT_EQ(::GetCursor(), wait) << cycle;
+    }
+    VelListView::ReleaseWaitCursor();
+    EXPECT_EQ(::GetCursor(), nullptr);
+
+    // A list that goes in the middle of its cycle lets go too.
+    other->GetList()->BeginLoading();
+    delete other;
+    EXPECT_EQ(::GetCursor(), nullptr);
+    list->BeginLoading();
+    list->EndLoading();
+    EXPECT_EQ(::GetCursor(), nullptr);
+}
+
 TEST_F(ListViewTest, TheViewHandsItsFilterToTheList)
 {
     for (const wchar_t* text : {L"Ann", L"Bea"})

@@ -140,7 +140,7 @@ bool LoadDatedRows(VelPendingLoad& load, VelListView* list, const VelKlApplicati
 
 VelListLoadQueue::VelListLoadQueue(VelKlApplication& app)
     : m_app(app), m_loadMorePosted(false), m_heldForStores(false), m_firstRowsPainted(false), m_loadedOnce(false),
-      m_longestTickMs(0), m_loaderTicks(0), m_counterFrequency(0), m_lastTickClose(0), m_lastLoadPaint(0),
+      m_holdsWaitCursor(false), m_longestTickMs(0), m_loaderTicks(0), m_counterFrequency(0), m_lastTickClose(0), m_lastLoadPaint(0),
       m_lastLoadPaintCost(0), m_unreadBeforeLoad(0)
 {
 }
@@ -149,6 +149,8 @@ VelListLoadQueue::~VelListLoadQueue()
 {
     for (VelPendingLoad& load : m_pending)
         delete load.table;
+    if (m_holdsWaitCursor)
+        VelListView::ReleaseWaitCursor();
 }
 
 VelTimer* VelListLoadQueue::Timer() const { return m_app.GetLoaderTimer(); }
@@ -195,7 +197,7 @@ void VelListLoadQueue::OnStoresOpen(VelDataTable* opened[2])
         delete opened[slot];
         opened[slot] = nullptr;
     }
-    NoteCallsLoad();
+    NotePendingLoads();
     // The loads that waited for these stores go on.
     const bool held = m_heldForStores;
     m_heldForStores = false;
@@ -226,7 +228,7 @@ void VelListLoadQueue::Release()
     m_pending.clear();
     if (Timer())
         Timer()->Stop();
-    NoteCallsLoad();
+    NotePendingLoads();
 }
 
 VelDataTable* VelListLoadQueue::LoadContacts(VelContactListView* view, VelProgress* progress)
@@ -303,7 +305,7 @@ void VelListLoadQueue::Cancel(VelListKind kind)
             ++it;
         }
     }
-    NoteCallsLoad();
+    NotePendingLoads();
 }
 
 void VelListLoadQueue::StartLoad(VelListKind kind, VelKlView* view, VelProgress* progress)
@@ -339,7 +341,7 @@ void VelListLoadQueue::StartLoad(VelListKind kind, VelKlView* view, VelProgress*
     }
     if (m_pending.empty() && Timer())
         Timer()->Stop();
-    NoteCallsLoad();
+    NotePendingLoads();
     // The first rows need not wait for the timer's first tick.
     if (FlushLoadPaints())
         PostLoadMore();
@@ -377,7 +379,7 @@ bool VelListLoadQueue::LoadStep(LONGLONG deadline)
     if (finished.progress)
         finished.progress->SetPosition(finished.progress->GetRange());
     m_app.m_dataThread->RetireTable(finished.table);
-    NoteCallsLoad();
+    NotePendingLoads();
     if (finished.List() == VelListKind::kCalls) {
         m_app.ReadMissedCallCount();
     } else if (finished.List() == VelListKind::kMessages) {
@@ -538,8 +540,16 @@ void VelListLoadQueue::PostLoadMore()
     VelControlCore::Instance->PostUserMessage(VelKlApplication::kRequestLoadMore, &m_app, 0);
 }
 
-void VelListLoadQueue::NoteCallsLoad()
+void VelListLoadQueue::NotePendingLoads()
 {
+    // Held across the continuations, the cursor is not set at each one.
+    if (m_holdsWaitCursor != !m_pending.empty()) {
+        m_holdsWaitCursor = !m_pending.empty();
+        if (m_holdsWaitCursor)
+            VelListView::HoldWaitCursor();
+        else
+            VelListView::ReleaseWaitCursor();
+    }
     const bool loading = std::any_of(m_pending.begin(), m_pending.end(),
                                      [](const VelPendingLoad& load) { return load.List() == VelListKind::kCalls; });
     if (m_callsGate.SetLoading(loading) && !m_app.IsClosing())

@@ -124,8 +124,9 @@ private:
     void NoteLoaderTick(LONGLONG ticks);
     void Cancel(VelListKind kind);
     // On the UI thread, whenever the pending loads changed: a calls load that
-    // ended, or was dropped, hands over to the changes it held back.
-    void NoteCallsLoad();
+    // ended, or was dropped, hands over to the changes it held back, and the
+    // wait cursor is held while any load is pending.
+    void NotePendingLoads();
     VelDataTable* OpenTable(VelListKind kind, VelProgress* progress, bool capped);
     static void RangeProgress(VelDataTable* table, VelProgress* progress, bool capped);
     // One unit of the first pending load; true when it is done.
@@ -141,6 +142,7 @@ private:
     bool m_heldForStores;
     bool m_firstRowsPainted;
     bool m_loadedOnce;
+    bool m_holdsWaitCursor;
     double m_longestTickMs;
     int m_loaderTicks;
     LONGLONG m_counterFrequency;

@@ -40,6 +40,9 @@ VelListView::~VelListView()
     // No paint or input may reach the list while its parts go.
     Destroy();
     Lock lock(this);
+    // A list that goes in the middle of a cycle lets go of the cursor.
+    if (m_loadingDepth > 0)
+        SetWaitCursor(false);
     // The grouping is not touched: its owner, the view, may have deleted it already.
     if (m_highlightTimer)
         m_highlightTimer->Stop();
@@ -433,11 +436,35 @@ std::vector<VelItem*> VelListView::GetItems()
 
 // ---------------------------------------------------------------- loading
 
+namespace {
+
+// The holders of this thread's wait cursor. Setting a cursor costs a round
+// trip to the window system, and a stalled one holds the thread up.
+thread_local int t_waitCursorHolders = 0;
+
+}  // namespace
+
+void VelListView::HoldWaitCursor()
+{
+    if (t_waitCursorHolders++ == 0)
+        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+}
+
+void VelListView::ReleaseWaitCursor()
+{
+    if (t_waitCursorHolders > 0 && --t_waitCursorHolders == 0)
+        ::SetCursor(nullptr);
+}
+
 void VelListView::SetWaitCursor(bool wait)
 {
     // The cursor belongs to the thread that owns the window.
-    if (GetOwnerThreadId() == ::GetCurrentThreadId())
-        ::SetCursor(wait ? ::LoadCursorW(nullptr, IDC_WAIT) : nullptr);
+    if (GetOwnerThreadId() != ::GetCurrentThreadId())
+        return;
+    if (wait)
+        HoldWaitCursor();
+    else
+        ReleaseWaitCursor();
 }
 
 void VelListView::BeginLoading()

@@ -174,6 +174,12 @@ public:
     void BeginLoading();
     void EndLoading(bool paint = true);
     bool IsBusy();
+    // The wait cursor is the thread's, one for every list that loads and for
+    // whoever holds it across cycles (the loader between its continuations):
+    // it goes when the last lets go, so two lists loading at once, or a load
+    // in many cycles, do not take it away from each other.
+    static void HoldWaitCursor();
+    static void ReleaseWaitCursor();
 
     // Regroups every row, in a cycle of its own unless one is under way.
     void SetGrouping(VelListGrouping* grouping);

@@ -173,6 +173,7 @@ int VelKlApplication::OnMainWindowShown(const VelControlEventArgs* args)
 {
     // The run loop has painted the window (UpdateWindow) before it says so.
     LogStartupMilestone(L"first frame");
+    m_loads->AwaitFirstLoads();
     return VelApplication::OnMainWindowShown(args);
 }
 

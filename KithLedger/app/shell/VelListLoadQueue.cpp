@@ -165,6 +165,15 @@ void VelListLoadQueue::StartTiming()
     m_lastLoadPaintCost = m_lastTickClose;
 }
 
+void VelListLoadQueue::AwaitFirstLoads()
+{
+    // The first loads keep it held: they are pending from their start.
+    if (m_holdsWaitCursor || m_app.HaveFirstLoadsStarted() || m_app.IsClosing())
+        return;
+    m_holdsWaitCursor = true;
+    VelListView::HoldWaitCursor();
+}
+
 void VelListLoadQueue::StartFirstLoads()
 {
     if (VelContactListView* contacts = m_app.GetContactListView())
@@ -297,15 +306,19 @@ VelDataTable* VelListLoadQueue::LoadSms(VelSmsListView* view, VelProgress* progr
 
 void VelListLoadQueue::Cancel(VelListKind kind)
 {
+    bool cancelled = false;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (it->List() == kind) {
             delete it->table;
             it = m_pending.erase(it);
+            cancelled = true;
         } else {
             ++it;
         }
     }
-    NotePendingLoads();
+    // Nothing dropped, nothing changed: the cursor held is not let go of.
+    if (cancelled)
+        NotePendingLoads();
 }
 
 void VelListLoadQueue::StartLoad(VelListKind kind, VelKlView* view, VelProgress* progress)

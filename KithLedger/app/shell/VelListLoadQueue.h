@@ -88,6 +88,9 @@ public:
 
     // The counter's frequency and the first guess of a tick's close.
     void StartTiming();
+    // After the first frame: the lists load from then on, so the wait cursor
+    // shows while the stores open, set while the thread has nothing else to do.
+    void AwaitFirstLoads();
     void StartFirstLoads();
     void StartLoad(VelListKind kind, VelKlView* view, VelProgress* progress);
     VelDataTable* LoadContacts(VelContactListView* view, VelProgress* progress);

@@ -140,8 +140,8 @@ bool LoadDatedRows(VelPendingLoad& load, VelListView* list, const VelKlApplicati
 
 VelListLoadQueue::VelListLoadQueue(VelKlApplication& app)
     : m_app(app), m_loadMorePosted(false), m_heldForStores(false), m_firstRowsPainted(false), m_loadedOnce(false),
-      m_holdsWaitCursor(false), m_longestTickMs(0), m_loaderTicks(0), m_counterFrequency(0), m_lastTickClose(0), m_lastLoadPaint(0),
-      m_lastLoadPaintCost(0), m_unreadBeforeLoad(0)
+      m_holdsWaitCursor(false), m_longestTickMs(0), m_loaderTicks(0), m_counterFrequency(0), m_lastTickClose(0),
+      m_lastLoadPaint(0), m_lastLoadPaintCost(0), m_unreadBeforeLoad(0)
 {
 }
 

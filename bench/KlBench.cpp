@@ -1005,6 +1005,31 @@ void StartAndLoadCases(Report& report, const Options& o)
     }
 }
 
+// How long a bare loop of this process loses the processor in a second: the
+// machine's own floor under every "every run" timing, the loader's longest
+// tick first. Nothing else of the benchmark runs meanwhile.
+void MachineStallCase(Report& report, const Options& o)
+{
+    CaseResult r;
+    r.name = "machine.longest-stall";
+    r.unit = "ms";
+    const int windows = o.smoke ? 1 : 8;
+    const double windowMs = o.smoke ? 100 : 1000;
+    for (int i = 0; i < windows; ++i) {
+        const double start = NowMs();
+        double last = start, longest = 0;
+        for (double now = start; now - start < windowMs; now = NowMs()) {
+            longest = std::max(longest, now - last);
+            last = now;
+        }
+        r.ours.Add(longest);
+    }
+    r.target = "(reported)";
+    r.met = true;
+    r.note = "the longest gap in a bare loop, per second";
+    report.Add(r);
+}
+
 // The heap the program holds for n contacts: the contacts session logged on
 // and left open, as the program leaves it, the contacts read from one store
 // of n, their rows made and listed. Private bytes beside it.
@@ -1327,6 +1352,8 @@ int main(int argc, char** argv)
     if (Wants(o, "read.") || Wants(o, "fill.") || Wants(o, "scroll.") || Wants(o, "keypad.") || Wants(o, "grouping.") ||
         Wants(o, "calls.") || Wants(o, "memory.") || Wants(o, "leaks.") || Wants(o, "growth."))
         RowCases(report, o, quiet);
+    if (Wants(o, "machine."))
+        MachineStallCase(report, o);
     if (Wants(o, "start.") || Wants(o, "load.") || Wants(o, "growth."))
         StartAndLoadCases(report, o);
     if (!o.only.empty()) {

@@ -2,6 +2,7 @@
 
 #include "VelKlView.h"
 #include "VelMoveToTransition.h"
+#include "/tmp/probe/klprobe.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ VelRect WorkArea()
 }  // namespace
 
 VelMainWindow::VelMainWindow(VelObject* owner, const std::string& name, const VelMainWindowViews& views)
-    : VelWindow(owner, name), m_currentView(nullptr), m_scheduler(new VelScheduler)
+    : VelWindow(owner, name), m_currentView(nullptr), m_fitting(0), m_scheduler(new VelScheduler)
 {
     Activated += VelBind(this, &VelMainWindow::OnActivated);
     Created += VelBind(this, &VelMainWindow::CreateViews);
@@ -69,16 +70,26 @@ void VelMainWindow::Open()
 
 void VelMainWindow::FitToWorkArea(DWORD fullScreenFlags)
 {
+    // Going full screen brings the window to the front, and the activation
+    // that follows asks for the same fit again: once is enough.
+    if (m_fitting == fullScreenFlags)
+        return;
+    const DWORD outer = m_fitting;
+    m_fitting = fullScreenFlags;
     SetFullScreen(fullScreenFlags);
     SetBounds(WorkArea());
+    m_fitting = outer;
 }
 
 void VelMainWindow::CreateViews(VelObject*, const VelCreateEventArgs*)
 {
+    KlProbe("created-cb");
     FitToWorkArea(kFullScreenActive);
+    KlProbe("fit");
     const VelRect area = WorkArea();
     for (const auto& entry : m_views)
         entry.second->CreateNamed(L"", 0, kViewStyle, VelRect(0, 0, area.GetWidth(), area.GetHeight()), this);
+    KlProbe("views");
 }
 
 void VelMainWindow::OnActivated(VelObject*, const VelActivateEventArgs* args)

@@ -59,6 +59,8 @@ private:
     void FitToWorkArea(DWORD fullScreenFlags);
 
     VelKlView* m_currentView;
+    // The full-screen flags of the fit under way, 0 when none is.
+    DWORD m_fitting;
     // Goes first in the destructor: its slides still touch the views.
     std::unique_ptr<VelScheduler> m_scheduler;
     std::map<int, VelKlView*> m_views;

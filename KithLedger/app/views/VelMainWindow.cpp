@@ -2,7 +2,6 @@
 
 #include "VelKlView.h"
 #include "VelMoveToTransition.h"
-#include "/tmp/probe/klprobe.h"
 
 namespace {
 
@@ -83,13 +82,10 @@ void VelMainWindow::FitToWorkArea(DWORD fullScreenFlags)
 
 void VelMainWindow::CreateViews(VelObject*, const VelCreateEventArgs*)
 {
-    KlProbe("created-cb");
     FitToWorkArea(kFullScreenActive);
-    KlProbe("fit");
     const VelRect area = WorkArea();
     for (const auto& entry : m_views)
         entry.second->CreateNamed(L"", 0, kViewStyle, VelRect(0, 0, area.GetWidth(), area.GetHeight()), this);
-    KlProbe("views");
 }
 
 void VelMainWindow::OnActivated(VelObject*, const VelActivateEventArgs* args)

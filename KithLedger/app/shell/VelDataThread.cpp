@@ -213,10 +213,13 @@ void VelDataThread::HandleRequest(VelDataRequest* request)
 
 DWORD VelDataThread::Main()
 {
-    ::WaitForSingleObject(m_windowMade.Get(), INFINITE);
     m_context = new VelDataThreadContext{nullptr};
     try {
         CreateDataThreadContext(m_context);
+        // The stores are read once the window is made: reading them beside
+        // its making slows the first frame.
+        ::WaitForSingleObject(m_windowMade.Get(), INFINITE);
+        ListContacts();
         // The contacts list need not wait for the other stores.
         AnnounceContactsOpen();
         OpenOtherStores(m_context);

@@ -19,7 +19,11 @@ void CreateDataThreadContext(VelDataThreadContext* context)
     if (context->window)
         context->window->CreateWithClassName(0, VelRect(0, 0, 0, 0), 0, nullptr);
     LogonPoom(context->window);
-    // Lists the contacts here, once, rather than in the first load's table.
+}
+
+void ListContacts()
+{
+    // Here, once, rather than in the first load's table.
     int count = 0;
     if (IPimItemCollection* contacts = GetPoomContacts())
         contacts->get_Count(&count);

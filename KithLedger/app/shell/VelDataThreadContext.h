@@ -8,8 +8,11 @@ struct VelDataThreadContext {
 };
 
 // On the data thread: COM, the hidden callback window and the contacts
-// session with its first listing, which the first list needs.
+// session.
 void CreateDataThreadContext(VelDataThreadContext* context);
+// On the data thread, after the above: the contacts' first listing, which
+// the first list needs.
+void ListContacts();
 // On the data thread, after the above: the message store and the call-log watch.
 void OpenOtherStores(VelDataThreadContext* context);
 // On the data thread, in the reverse order of opening.

@@ -216,10 +216,11 @@ DWORD VelDataThread::Main()
     m_context = new VelDataThreadContext{nullptr};
     try {
         CreateDataThreadContext(m_context);
-        // The stores are read once the window is made: reading them beside
-        // its making slows the first frame.
+        // The stores open once the window is made: the contacts session
+        // reads every contact's file, and beside the window's making that
+        // slows the first frame, the more the bigger the store.
         ::WaitForSingleObject(m_windowMade.Get(), INFINITE);
-        ListContacts();
+        OpenContacts(m_context);
         // The contacts list need not wait for the other stores.
         AnnounceContactsOpen();
         OpenOtherStores(m_context);

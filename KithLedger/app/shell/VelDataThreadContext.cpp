@@ -18,12 +18,12 @@ void CreateDataThreadContext(VelDataThreadContext* context)
     context->window = new (std::nothrow) VelCallbackWindow(nullptr, "callback-window");
     if (context->window)
         context->window->CreateWithClassName(0, VelRect(0, 0, 0, 0), 0, nullptr);
-    LogonPoom(context->window);
 }
 
-void ListContacts()
+void OpenContacts(VelDataThreadContext* context)
 {
-    // Here, once, rather than in the first load's table.
+    LogonPoom(context->window);
+    // Lists the contacts here, once, rather than in the first load's table.
     int count = 0;
     if (IPimItemCollection* contacts = GetPoomContacts())
         contacts->get_Count(&count);

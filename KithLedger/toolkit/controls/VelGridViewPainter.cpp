@@ -474,9 +474,12 @@ bool VelGridViewPainter::LayoutInserted(VelCanvas* canvas)
         const NewRow& row = plan[p];
         const size_t before = size_t(row.before);
         const size_t to = before + p + 1;
-        std::move_backward(m_cells.begin() + before, m_cells.begin() + end, m_cells.begin() + (end + p + 1));
-        std::move_backward(m_rowKinds.begin() + before, m_rowKinds.begin() + end, m_rowKinds.begin() + (end + p + 1));
-        std::move_backward(m_rowBases.begin() + before, m_rowBases.begin() + end, m_rowBases.begin() + (end + p + 1));
+        auto shift = [&](auto& table) {
+            std::move_backward(table.begin() + before, table.begin() + end, table.begin() + (end + p + 1));
+        };
+        shift(m_cells);
+        shift(m_rowKinds);
+        shift(m_rowBases);
         m_cells[to - 1] = row.item;
         m_rowKinds[to - 1] = row.kind;
         m_rowBases[to - 1] = row.base;

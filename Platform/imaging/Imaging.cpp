@@ -43,6 +43,59 @@ LONG LittleEndian32(const BYTE* bytes)
     return static_cast<LONG>(UINT(bytes[0]) | (UINT(bytes[1]) << 8) | (UINT(bytes[2]) << 16) | (UINT(bytes[3]) << 24));
 }
 
+UINT Crc32(const BYTE* bytes, size_t count)
+{
+    struct Table {
+        UINT entries[256];
+        Table()
+        {
+            for (UINT n = 0; n < 256; ++n) {
+                UINT c = n;
+                for (int k = 0; k < 8; ++k)
+                    c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+                entries[n] = c;
+            }
+        }
+    };
+    static const Table table;
+    UINT crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < count; ++i)
+        crc = table.entries[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// Every chunk there whole with its checksum, up to the end chunk: a picture
+// cut short or damaged is refused without decoding a pixel.
+bool PngIsWhole(const BYTE* bytes, size_t count)
+{
+    // A header whose depth and colour type go together.
+    if (count < 33 || BigEndian32(bytes + 8) != 13)
+        return false;
+    const BYTE depth = bytes[24];
+    const BYTE colour = bytes[25];
+    const bool soundDepth = colour == 0   ? depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16
+                            : colour == 3 ? depth == 1 || depth == 2 || depth == 4 || depth == 8
+                            : colour == 2 || colour == 4 || colour == 6 ? depth == 8 || depth == 16
+                                                                        : false;
+    if (!soundDepth || bytes[26] != 0 || bytes[27] != 0 || bytes[28] > 1)
+        return false;
+    bool pixels = false;
+    size_t at = 8;
+    while (count - at >= 12) {
+        const size_t length = BigEndian32(bytes + at);
+        if (length > count - at - 12)
+            return false;
+        const BYTE* type = bytes + at + 4;
+        if (Crc32(type, length + 4) != BigEndian32(type + 4 + length))
+            return false;
+        if (memcmp(type, "IEND", 4) == 0)
+            return pixels;
+        pixels = pixels || memcmp(type, "IDAT", 4) == 0;
+        at += length + 12;
+    }
+    return false;
+}
+
 bool PngSize(const BYTE* bytes, size_t count, UINT* width, UINT* height)
 {
     static const BYTE kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -247,7 +300,8 @@ HRESULT ConvertForDrawing(IWICImagingFactory* wic, IWICBitmapSource* source, IWI
 class Image : public standin::ComObject<IImage> {
 public:
     // Takes the bytes over; fails when their size cannot be read or is over
-    // the cap, or when they do not decode.
+    // the cap, or when they are not whole: a PNG by its chunks and their
+    // checksums, any other picture by decoding it.
     static HRESULT FromBytes(IWICImagingFactory* wic, std::vector<BYTE>& bytes, IImage** image);
 
     HRESULT STDMETHODCALLTYPE GetImageInfo(ImageInfo* info) override;
@@ -259,6 +313,8 @@ private:
     ~Image() override;
 
     HRESULT OpenDecoder(const CLSID& decoder);
+    // The decoder of a picture checked whole without it, opened when first needed.
+    HRESULT Opened();
     void CloseDecoder();
     // A source of the image's pixels at width x height, converted for AlphaBlend.
     HRESULT OpenSource(UINT width, UINT height, IWICBitmapSource** source);
@@ -272,6 +328,7 @@ private:
     IWICStream* m_stream;
     IWICBitmapDecoder* m_decoder;
     IWICBitmapFrameDecode* m_frame;
+    const CLSID* m_unopened;
     HBITMAP m_bitmap;
     void* m_bits;
     UINT m_width;
@@ -280,7 +337,7 @@ private:
 
 Image::Image(IWICImagingFactory* wic)
     : standin::ComObject<IImage>(IID_IImage), m_wic(wic), m_stream(nullptr), m_decoder(nullptr), m_frame(nullptr),
-      m_bitmap(nullptr), m_bits(nullptr), m_width(0), m_height(0)
+      m_unopened(nullptr), m_bitmap(nullptr), m_bits(nullptr), m_width(0), m_height(0)
 {
     m_wic->AddRef();
 }
@@ -306,7 +363,13 @@ HRESULT Image::FromBytes(IWICImagingFactory* wic, std::vector<BYTE>& bytes, IIma
     made->m_bytes.swap(bytes);
     made->m_width = width;
     made->m_height = height;
-    const HRESULT opened = made->OpenDecoder(*decoder);
+    // A PNG's chunks show it whole at no decoding cost: the theme makes dozens
+    // of pictures before its first frame and draws few of them then.
+    HRESULT opened = S_OK;
+    if (decoder == &kPngDecoder && PngIsWhole(made->m_bytes.data(), made->m_bytes.size()))
+        made->m_unopened = decoder;
+    else
+        opened = decoder == &kPngDecoder ? WINCODEC_ERR_BADIMAGE : made->OpenDecoder(*decoder);
     if (FAILED(opened)) {
         made->Release();
         return opened;
@@ -353,6 +416,18 @@ HRESULT Image::OpenDecoder(const CLSID& decoder)
         m_width = frameWidth;
         m_height = frameHeight;
     }
+    return hr;
+}
+
+HRESULT Image::Opened()
+{
+    const CLSID* decoder = m_unopened;
+    m_unopened = nullptr;
+    if (!decoder)
+        return m_frame ? S_OK : WINCODEC_ERR_BADIMAGE;
+    const HRESULT hr = OpenDecoder(*decoder);
+    if (FAILED(hr))
+        CloseDecoder();
     return hr;
 }
 
@@ -427,10 +502,10 @@ HRESULT Image::Decoded()
     standin::Guard guard(m_lock);
     if (m_bitmap)
         return S_OK;
-    if (!m_frame)
-        return WINCODEC_ERR_BADIMAGE;
     IWICBitmapSource* source = nullptr;
-    HRESULT hr = OpenSource(m_width, m_height, &source);
+    HRESULT hr = Opened();
+    if (SUCCEEDED(hr))
+        hr = OpenSource(m_width, m_height, &source);
     if (SUCCEEDED(hr))
         hr = Decode(source, m_width, m_height);
     SafeRelease(source);
@@ -494,10 +569,10 @@ HRESULT Image::GetThumbnail(UINT width, UINT height, IImage** thumbnail)
             source = scaler;
             scaler = nullptr;
         }
-    } else if (m_frame) {
-        hr = OpenSource(width, height, &source);
     } else {
-        hr = WINCODEC_ERR_BADIMAGE;
+        hr = Opened();
+        if (SUCCEEDED(hr))
+            hr = OpenSource(width, height, &source);
     }
     Image* made = nullptr;
     if (SUCCEEDED(hr)) {

@@ -5,8 +5,9 @@
 // keeps a copy of its encoded bytes, so neither the stream nor the buffer has
 // to outlive it; it is decoded when first drawn, and a thumbnail is decoded
 // straight to its own size. PNG, JPEG, GIF and BMP are read; a picture over
-// 4096 pixels on a side or a file over 32 MiB is refused when the image is
-// made. The calling thread must have initialised COM (any apartment).
+// 4096 pixels on a side, a file over 32 MiB or one cut short is refused when
+// the image is made; pixels that do not decode fail the first drawing. The
+// calling thread must have initialised COM (any apartment).
 #include <windows.h>
 #include <objidl.h>
 

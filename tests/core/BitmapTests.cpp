@@ -87,6 +87,9 @@ TEST(BitmapFromMemory, BadBytesGiveAnEmptyBitmapNeverACrash)
     std::vector<uint8_t> corrupt = png;
     corrupt[20] ^= 0x5A;  // breaks the header's checksum and size
     inputs.push_back(corrupt);
+    std::vector<uint8_t> flipped = png;
+    flipped[png.size() - 20] ^= 1;  // in the pixel data: only its checksum shows it
+    inputs.push_back(flipped);
     inputs.push_back(std::vector<uint8_t>(300, 0xAB));
     for (const std::vector<uint8_t>& input : inputs) {
         const VelBitmap bitmap = PngBitmap(input);
@@ -95,6 +98,31 @@ TEST(BitmapFromMemory, BadBytesGiveAnEmptyBitmapNeverACrash)
         EXPECT_EQ(bitmap.GetHeight(), 0);
     }
     EXPECT_TRUE(VelBitmap(static_cast<const void*>(nullptr), 0).IsEmpty());
+}
+
+TEST(BitmapFromMemory, PixelsThatDoNotInflateDrawNothing)
+{
+    // Whole chunks with sound checksums around pixel data that is no zlib stream.
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    testimages::PutBig32(header, 4);
+    testimages::PutBig32(header, 3);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    testimages::PutChunk(png, "IHDR", header);
+    testimages::PutChunk(png, "IDAT", std::vector<uint8_t>(40, 0xEE));
+    testimages::PutChunk(png, "IEND", {});
+    const VelBitmap bitmap = PngBitmap(png);
+    ASSERT_NE(bitmap.GetImage(), nullptr);
+    EXPECT_EQ(bitmap.GetWidth(), 4);
+    EXPECT_EQ(bitmap.GetHeight(), 3);
+    Surface surface(8, 6);
+    const RECT destination = {0, 0, 8, 6};
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_TRUE(FAILED(bitmap.GetImage()->Draw(surface.GetDC(), &destination, nullptr))) << attempt;
+    EXPECT_EQ(surface.Pixel(1, 1), 0xFFFFFFu);
+    IImage* thumbnail = nullptr;
+    EXPECT_TRUE(FAILED(bitmap.GetImage()->GetThumbnail(2, 2, &thumbnail)));
+    EXPECT_EQ(thumbnail, nullptr);
 }
 
 TEST(BitmapFromMemory, CopiesShareTheImageAndReleaseItOnce)

@@ -1,6 +1,7 @@
 #include "VelDevInternal.h"
 
 #include <algorithm>
+#include <cwchar>
 
 namespace veldev {
 namespace {
@@ -8,16 +9,19 @@ namespace {
 const wchar_t* const kDirections[] = {L"missed", L"incoming", L"outgoing"};
 const wchar_t* const kFolders[] = {L"inbox", L"outbox", L"sent", L"deleted", L"drafts"};
 
+// Most texts hold no escape: they are taken as they are, in one string.
+std::wstring Unescaped(const wchar_t* text) { return std::wcschr(text, L'\\') ? Unescape(text) : std::wstring(text); }
+
 std::wstring Text(const Section& section, const wchar_t* key)
 {
     const wchar_t* text = section.Get(key);
-    return text ? Unescape(text) : std::wstring();
+    return text ? Unescaped(text) : std::wstring();
 }
 
 VelDevOptText OptText(const Section& section, const wchar_t* key)
 {
     const wchar_t* text = section.Get(key);
-    return text ? VelDevOptText(Unescape(text)) : VelDevOptText();
+    return text ? VelDevOptText(Unescaped(text)) : VelDevOptText();
 }
 
 // A name from the table or its number; absent keys give fallback.

@@ -280,14 +280,16 @@ bool VelDevStoreImpl::Parse(const std::string& bytes, const std::wstring& fileNa
             why = L"not UTF-8";
         } else {
             ParseSection(wide.data(), wide.size(), name, &section);
-            if (_wcsicmp(name.c_str(), kMetaSection) == 0) {
+            // Records are numbered: only a name that is not looks further.
+            const bool numbered = !name.empty() && name[0] >= L'0' && name[0] <= L'9';
+            if (!numbered && _wcsicmp(name.c_str(), kMetaSection) == 0) {
                 DWORD next = 0;
                 const wchar_t* value = section.Get(L"nextId");
                 if (value && ParseNumber(value, &next) && next > out->nextId)
                     out->nextId = next;
                 continue;
             }
-            if (_wcsicmp(name.c_str(), kDeletedSection) == 0) {
+            if (!numbered && _wcsicmp(name.c_str(), kDeletedSection) == 0) {
                 for (const SectionValue& entry : section.values) {
                     DWORD deleted = 0, pid = 0;
                     if (!ParseNumber(entry.key, &deleted))
@@ -318,7 +320,7 @@ bool VelDevStoreImpl::Parse(const std::string& bytes, const std::wstring& fileNa
                     damaged = true;
                 }
                 r.id = id;
-                out->records[id] = boost::make_shared<const R>(r);
+                out->records[id] = boost::make_shared<const R>(std::move(r));
                 continue;
             }
         }

@@ -86,14 +86,6 @@ boost::shared_ptr<VelDevStore> Store()
     return store;
 }
 
-std::wstring Lowered(const std::wstring& text)
-{
-    std::wstring out = text;
-    if (!out.empty())
-        CharLowerBuffW(&out[0], static_cast<DWORD>(out.size()));
-    return out;
-}
-
 }  // namespace
 
 namespace pimbackend {
@@ -152,14 +144,36 @@ bool ListContacts(ContactListing& out)
     if (!store)
         return false;
     std::vector<boost::shared_ptr<const VelDevContact>> contacts = store->ContactList();
-    std::vector<std::pair<std::wstring, size_t>> keys;
+    // The names folded once, side by side in one buffer, and compared in it.
+    struct Key {
+        size_t begin;
+        size_t length;
+        DWORD id;
+        size_t at;
+    };
+    size_t nameChars = 0;
+    for (const boost::shared_ptr<const VelDevContact>& contact : contacts)
+        nameChars += contact->fileAs.size();
+    std::wstring folded;
+    folded.reserve(nameChars);
+    std::vector<Key> keys;
     keys.reserve(contacts.size());
-    for (size_t i = 0; i < contacts.size(); ++i)
-        keys.emplace_back(Lowered(contacts[i]->fileAs), i);
-    std::sort(keys.begin(), keys.end(), [&contacts](const auto& left, const auto& right) {
-        if (left.first != right.first)
-            return left.first < right.first;
-        return contacts[left.second]->id < contacts[right.second]->id;
+    for (size_t i = 0; i < contacts.size(); ++i) {
+        const std::wstring& name = contacts[i]->fileAs;
+        keys.push_back(Key{folded.size(), name.size(), contacts[i]->id, i});
+        folded += name;
+    }
+    if (!folded.empty())
+        CharLowerBuffW(&folded[0], static_cast<DWORD>(folded.size()));
+    const wchar_t* text = folded.data();
+    std::sort(keys.begin(), keys.end(), [text](const Key& left, const Key& right) {
+        const int order = std::char_traits<wchar_t>::compare(text + left.begin, text + right.begin,
+                                                             std::min(left.length, right.length));
+        if (order != 0)
+            return order < 0;
+        if (left.length != right.length)
+            return left.length < right.length;
+        return left.id < right.id;
     });
     size_t chars = 0;
     for (const boost::shared_ptr<const VelDevContact>& contact : contacts) {
@@ -169,8 +183,8 @@ bool ListContacts(ContactListing& out)
     }
     ContactListing listing;
     listing.Reserve(contacts.size(), chars);
-    for (const auto& key : keys)
-        listing.Add(*contacts[key.second]);
+    for (const Key& key : keys)
+        listing.Add(*contacts[key.at]);
     out.Swap(listing);
     return true;
 }

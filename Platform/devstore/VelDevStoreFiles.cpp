@@ -194,12 +194,12 @@ bool WideText(const std::string& text, const Chunk& chunk, std::wstring* wide)
     const int bytes = static_cast<int>(chunk.end - chunk.begin);
     if (bytes == 0)
         return true;
-    const char* from = text.data() + chunk.begin;
-    int chars = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, from, bytes, 0, 0);
-    if (chars <= 0)
-        return false;
-    wide->resize(chars);
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, from, bytes, &(*wide)[0], chars) == chars;
+    // UTF-8 never takes fewer bytes than UTF-16 takes units: one pass will do.
+    wide->resize(static_cast<size_t>(bytes));
+    const int chars =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data() + chunk.begin, bytes, &(*wide)[0], bytes);
+    wide->resize(chars > 0 ? static_cast<size_t>(chars) : 0);
+    return chars > 0;
 }
 
 std::wstring SectionName(const std::string& header)
@@ -258,18 +258,18 @@ bool VelDevStoreImpl::Parse(const std::string& bytes, const std::wstring& fileNa
     std::wstring wide;
     Section section;
     for (const Chunk& chunk : chunks) {
-        DWORD named = 0;
-        if (only != 0 && (chunk.header.empty() || !ParseNumber(SectionName(chunk.header), &named) || named != only))
-            continue;
         if (chunk.header.empty()) {
-            if (chunk.malformed) {
+            if (chunk.malformed && only == 0) {
                 VelDevDebugPrint(L"VelDevStore: %ls: text before the first record skipped.\n", fileName.c_str());
                 damaged = true;
             }
             continue;
         }
+        const std::wstring name = SectionName(chunk.header);
+        DWORD named = 0;
+        if (only != 0 && (!ParseNumber(name, &named) || named != only))
+            continue;
         std::wstring why;
-        std::wstring name = SectionName(chunk.header);
         DWORD id = 0;
         // An id named anywhere, even in a record that cannot be read, is never given out again.
         if (ParseNumber(name, &id))

@@ -269,19 +269,17 @@ std::wstring Unescape(const std::wstring& text)
 
 namespace {
 
+wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
 // Keys match as the ini reader matches them (_wcsicmp); plain ASCII, the
 // usual case, is compared here without the library's locale lookups.
 bool SameKey(const wchar_t* left, const wchar_t* right)
 {
     for (size_t i = 0;; ++i) {
-        wchar_t leftChar = left[i], rightChar = right[i];
+        const wchar_t leftChar = left[i], rightChar = right[i];
         if (leftChar >= 0x80 || rightChar >= 0x80)
             return _wcsicmp(left, right) == 0;
-        if (leftChar >= L'A' && leftChar <= L'Z')
-            leftChar = static_cast<wchar_t>(leftChar - L'A' + L'a');
-        if (rightChar >= L'A' && rightChar <= L'Z')
-            rightChar = static_cast<wchar_t>(rightChar - L'A' + L'a');
-        if (leftChar != rightChar)
+        if (AsciiLower(leftChar) != AsciiLower(rightChar))
             return false;
         if (leftChar == 0)
             return true;
@@ -302,6 +300,20 @@ const wchar_t* Section::Get(const wchar_t* key) const
 namespace {
 
 bool IsBlank(wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == L'\r' || ch == L'\n'; }
+
+// A header's name against the section's, matched as keys are.
+bool SameName(const wchar_t* text, size_t length, const std::wstring& name)
+{
+    if (length != name.size())
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] >= 0x80 || name[i] >= 0x80)
+            return _wcsicmp(std::wstring(text, length).c_str(), name.c_str()) == 0;
+        if (AsciiLower(text[i]) != AsciiLower(name[i]))
+            return false;
+    }
+    return true;
+}
 
 bool IsLineEnd(wchar_t ch) { return ch == L'\r' || ch == L'\n'; }
 
@@ -340,7 +352,7 @@ void ParseSection(const wchar_t* text, size_t length, const std::wstring& name, 
             size_t stop = pos;
             while (stop > start && IsBlank(text[stop - 1]))
                 --stop;
-            inSection = _wcsicmp(std::wstring(text + start, stop - start).c_str(), name.c_str()) == 0;
+            inSection = SameName(text + start, stop - start, name);
             skipLine();
             continue;
         }

@@ -213,13 +213,14 @@ void VelDataThread::HandleRequest(VelDataRequest* request)
 
 DWORD VelDataThread::Main()
 {
+    // Nothing is made before the main window and its views are: a window of
+    // this thread's made beside them left the contacts list unpainted in
+    // about one start in twenty-five. And the contacts session reads every
+    // contact's file, which beside the window's making slows the first frame.
+    ::WaitForSingleObject(m_windowMade.Get(), INFINITE);
     m_context = new VelDataThreadContext{nullptr};
     try {
         CreateDataThreadContext(m_context);
-        // The stores open once the window is made: the contacts session
-        // reads every contact's file, and beside the window's making that
-        // slows the first frame, the more the bigger the store.
-        ::WaitForSingleObject(m_windowMade.Get(), INFINITE);
         OpenContacts(m_context);
         // The contacts list need not wait for the other stores.
         AnnounceContactsOpen();

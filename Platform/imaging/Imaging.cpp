@@ -366,10 +366,12 @@ HRESULT Image::FromBytes(IWICImagingFactory* wic, std::vector<BYTE>& bytes, IIma
     // A PNG's chunks show it whole at no decoding cost: the theme makes dozens
     // of pictures before its first frame and draws few of them then.
     HRESULT opened = S_OK;
-    if (decoder == &kPngDecoder && PngIsWhole(made->m_bytes.data(), made->m_bytes.size()))
+    if (decoder != &kPngDecoder)
+        opened = made->OpenDecoder(*decoder);
+    else if (PngIsWhole(made->m_bytes.data(), made->m_bytes.size()))
         made->m_unopened = decoder;
     else
-        opened = decoder == &kPngDecoder ? WINCODEC_ERR_BADIMAGE : made->OpenDecoder(*decoder);
+        opened = WINCODEC_ERR_BADIMAGE;
     if (FAILED(opened)) {
         made->Release();
         return opened;

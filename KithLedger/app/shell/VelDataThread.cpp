@@ -221,7 +221,6 @@ DWORD VelDataThread::Main()
     m_context = new VelDataThreadContext{nullptr};
     try {
         CreateDataThreadContext(m_context);
-        OpenContacts(m_context);
         // The contacts list need not wait for the other stores.
         AnnounceContactsOpen();
         OpenOtherStores(m_context);

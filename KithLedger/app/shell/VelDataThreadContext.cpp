@@ -18,10 +18,6 @@ void CreateDataThreadContext(VelDataThreadContext* context)
     context->window = new (std::nothrow) VelCallbackWindow(nullptr, "callback-window");
     if (context->window)
         context->window->CreateWithClassName(0, VelRect(0, 0, 0, 0), 0, nullptr);
-}
-
-void OpenContacts(VelDataThreadContext* context)
-{
     LogonPoom(context->window);
     // Lists the contacts here, once, rather than in the first load's table.
     int count = 0;

@@ -7,11 +7,9 @@ struct VelDataThreadContext {
     VelCallbackWindow* window;
 };
 
-// On the data thread: COM and the hidden callback window.
+// On the data thread: COM, the hidden callback window and the contacts
+// session with its first listing, which the first list needs.
 void CreateDataThreadContext(VelDataThreadContext* context);
-// On the data thread, after the above: the contacts session with its first
-// listing, which the first list needs.
-void OpenContacts(VelDataThreadContext* context);
 // On the data thread, after the above: the message store and the call-log watch.
 void OpenOtherStores(VelDataThreadContext* context);
 // On the data thread, in the reverse order of opening.

@@ -74,6 +74,7 @@ const int kReloads = 100;
 const int kCallPart = 1000;
 const double kReadBudgetMs = 10000;
 const DWORD kSettleMs = 1000;  // the pause before each start of the start cases
+const int kKeypadRounds = 40;  // the first key and the clear key come once a round
 
 struct Options {
     bool smoke = false;
@@ -578,7 +579,10 @@ void KeypadCase(Report& report, const Options& o, Screen& screen, const std::vec
         r[k].name = std::string("keypad.") + kindNames[k] + "." + std::to_string(count);
         r[k].unit = "ms/key";
     }
-    for (int i = 0; i < o.warmup + o.Repeats(int(count)); ++i) {
+    // The p95 of a dozen samples is their largest: enough rounds that the
+    // keys that come once a round have a percentile of their own.
+    const int rounds = o.smoke ? o.Repeats(int(count)) : std::max(o.Repeats(int(count)), kKeypadRounds);
+    for (int i = 0; i < o.warmup + rounds; ++i) {
         // Each round starts as a user's search would: a contact changed since
         // the last one, then the keypad opened.
         openKeypad(false);

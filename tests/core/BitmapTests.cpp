@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TestImages.h"
 
 #include <VelBitmap.h>
@@ -162,7 +163,8 @@ protected:
 
 TEST_F(BitmapFile, LoadsItsSizeAndDepth)
 {
-    testimages::WriteFileBytes(path, testimages::MakeBmp(7, 5, RGB(10, 20, 30)));
+    const std::vector<uint8_t> bmp = testimages::MakeBmp(7, 5, RGB(10, 20, 30));
+    ASSERT_TRUE(WriteFileBytes(path, std::string(bmp.begin(), bmp.end())));
     VelBitmap bitmap(path);
     ASSERT_NE(bitmap.GetHandle(), nullptr);
     EXPECT_EQ(bitmap.GetWidth(), 7);
@@ -186,8 +188,9 @@ TEST_F(BitmapFile, MissingOrDamagedFileThrowsTheLoadError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ::DeleteFileW(path.c_str());
-        if (!c.bytes.empty())
-            testimages::WriteFileBytes(path, c.bytes);
+        if (!c.bytes.empty()) {
+            ASSERT_TRUE(WriteFileBytes(path, std::string(c.bytes.begin(), c.bytes.end())));
+        }
         try {
             VelBitmap bitmap(path);
             ADD_FAILURE() << "loaded";

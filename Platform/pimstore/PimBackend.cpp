@@ -151,9 +151,14 @@ bool ListContacts(ContactListing& out)
         DWORD id;
         size_t at;
     };
-    size_t nameChars = 0;
-    for (const boost::shared_ptr<const VelDevContact>& contact : contacts)
+    // One pass for the room both buffers need: the folded names and the listing's texts.
+    size_t nameChars = 0, chars = 0;
+    for (const boost::shared_ptr<const VelDevContact>& contact : contacts) {
         nameChars += contact->fileAs.size();
+        for (const FieldPair& fieldPair : kFieldPairs)
+            chars += (*contact.*(fieldPair.stored)).size();
+        chars += contact->picture.size();
+    }
     std::wstring folded;
     folded.reserve(nameChars);
     std::vector<Key> keys;
@@ -175,12 +180,6 @@ bool ListContacts(ContactListing& out)
             return left.length < right.length;
         return left.id < right.id;
     });
-    size_t chars = 0;
-    for (const boost::shared_ptr<const VelDevContact>& contact : contacts) {
-        for (const FieldPair& fieldPair : kFieldPairs)
-            chars += (*contact.*(fieldPair.stored)).size();
-        chars += contact->picture.size();
-    }
     ContactListing listing;
     listing.Reserve(contacts.size(), chars);
     for (const Key& key : keys)

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "VelCaseTable.h"
 #include "VelTextSearch.h"
 
 #include <wchar.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,6 +44,48 @@ TEST(FindNoCase, KeypadRunsOverNamesAndNumbers)
             EXPECT_EQ(position, c.position) << c.text;
         }
     }
+}
+
+TEST(FindNoCase, SmallLettersOfEveryScriptMeetTheirCapitalsInTheKeys)
+{
+    // Keys as the keypad lists them: digit, letters, accented capitals.
+    const std::wstring k2a = L"2ABC\u00c0\u00c1\u00c2\u00c3\u00c4\u00c5\u00c7", k3a = L"3DEF\u00c8\u00c9\u00ca\u00cb",
+                       k4a = L"4GHI\u00cc\u00cd\u00ce\u00cf", k6a = L"6MNO\u00d2\u00d3\u00d4\u00d5\u00d6\u00d1",
+                       k7a = L"7PQRS", k8a = L"8TUV\u00d9\u00da\u00db\u00dc";
+    const SearchCase cases[] = {
+        {L"\u00dcbel, J\u00fcrgen", {k8a, k2a, k3a}, true, 0},
+        {L"\u00dcbel, J\u00fcrgen", {k8a, k7a, k4a}, true, 7},
+        {L"O'Brien, Siobh\u00e1n", {k4a, k2a, k6a}, true, 13},
+        {L"\u00f1\u00fa\u00f1ez", {k6a, k8a, k6a, k3a}, true, 0},
+        {L"\u00e9mile", {k3a, k6a}, true, 0},
+        {L"\u00e7a", {k2a, k2a}, true, 0},
+        {L"\u00ffvonne", {L"Y"}, false, 0},  // upper-cased, not stripped of its accent
+        {L"\u0436\u0430\u043d\u043d\u0430", {L"\u0416", L"\u0410", L"\u041d"}, true, 0},
+        {L"\u043e\u043b\u044c\u0433\u0430", {L"\u041b\u042c", L"\u042c"}, true, 1},
+        {L"\u03c3\u03bf\u03c6\u03af\u03b1", {L"\u03a6", L"\u038a"}, true, 2},
+        {L"\u03c9\u03bc\u03ad\u03b3\u03b1", {L"\u03a9\u039c", L"\u039c"}, true, 0},
+        {L"\u05d3\u05d5\u05d3", {L"\u05d5", L"\u05d3"}, true, 1},  // a script without case
+    };
+    for (const SearchCase& c : cases) {
+        size_t position = 99;
+        EXPECT_EQ(FindNoCase(c.text, c.keys, &position), c.found) << c.text;
+        if (c.found) {
+            EXPECT_EQ(position, c.position) << c.text;
+        }
+    }
+}
+
+TEST(UpperCase, EveryLetterWithACaseHasItsCapitalAndNothingElseChanges)
+{
+    const std::pair<wchar_t, wchar_t> cases[] = {
+        {L'a', L'A'},     {L'z', L'Z'},     {L'A', L'A'},     {L'1', L'1'},     {L'+', L'+'},     {L'(', L'('},
+        {0x00e9, 0x00c9}, {0x00fc, 0x00dc}, {0x00f1, 0x00d1}, {0x00e5, 0x00c5}, {0x00c9, 0x00c9}, {0x00ff, 0x0178},
+        {0x0101, 0x0100}, {0x0142, 0x0141}, {0x01c6, 0x01c4}, {0x0436, 0x0416}, {0x0451, 0x0401}, {0x044f, 0x042f},
+        {0x03c9, 0x03a9}, {0x03ac, 0x0386}, {0x03c3, 0x03a3}, {0x05d3, 0x05d3}, {0x0915, 0x0915}, {0x4e2d, 0x4e2d},
+        {0xff41, 0xff21}, {0xd83d, 0xd83d}, {0xdc00, 0xdc00}, {0xffff, 0xffff},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(int(VelUpperCase(c.first)), int(c.second)) << "code unit " << int(c.first);
 }
 
 int Sign(int value) { return (value > 0) - (value < 0); }

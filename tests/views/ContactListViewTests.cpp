@@ -23,6 +23,7 @@
 #include "VelControlCore.h"
 #include "VelKeypad.h"
 #include "VelKeypadButton.h"
+#include "VelKeypadLayout.h"
 #include "VelKlResourceIds.h"
 #include "VelKlTheme.h"
 #include "VelLocalizedStrings.h"
@@ -187,14 +188,11 @@ TEST_F(ContactListViewTest, TheNameSortOrdersRowsAsAStableSortByTheRowComparator
 
 TEST_F(ContactListViewTest, EachGroupingGivesARowsKeysTheSameThroughEitherForm)
 {
-    // First letters from several blocks of characters, as the runtime upper-cases them.
+    // First letters from several blocks of characters, each in its capital.
     const std::wstring noName = LoadLocalizedString(kStrNoName);
     const std::wstring noCompany = LoadLocalizedString(kStrNoCompany);
     const std::wstring noCategory = LoadLocalizedString(kStrNoCategory);
     ASSERT_FALSE(noName.empty());
-    auto initial = [](const wchar_t* name) {
-        return std::wstring(1, static_cast<wchar_t>(towupper(static_cast<wint_t>(name[0]))));
-    };
     typedef std::vector<std::wstring> Labels;
     struct Case {
         Person person;
@@ -204,14 +202,14 @@ TEST_F(ContactListViewTest, EachGroupingGivesARowsKeysTheSameThroughEitherForm)
         {{L"anna", L"1", L"beta", L"Work, Golf"}, {L"A"}, {L"beta"}, {L"Work", L"Golf"}},
         {{L"Bob", L"2", L"Alpha", L""}, {L"B"}, {L"Alpha"}, {noCategory}},
         {{L"", L"", L"", L""}, {noName}, {noCompany}, {noCategory}},
-        {{L"\u00e9va", L"4", L"\u00c9cole", L"Golf"}, {initial(L"\u00e9")}, {L"\u00c9cole"}, {L"Golf"}},
+        {{L"\u00e9va", L"4", L"\u00c9cole", L"Golf"}, {L"\u00c9"}, {L"\u00c9cole"}, {L"Golf"}},
         {{L"\u00f6zt\u00fcrk", L"5", L"a company with a long name", L"Golf"},
-         {initial(L"\u00f6")},
+         {L"\u00d6"},
          {L"a company with a long name"},
          {L"Golf"}},
-        {{L"\u03c9mega", L"6", L"", L"Friends"}, {initial(L"\u03c9")}, {noCompany}, {L"Friends"}},
-        {{L"\u0436\u0430\u043d\u043d\u0430", L"7", L"", L""}, {initial(L"\u0436")}, {noCompany}, {noCategory}},
-        {{L"\u01c6emal", L"8", L"", L""}, {initial(L"\u01c6")}, {noCompany}, {noCategory}},
+        {{L"\u03c9mega", L"6", L"", L"Friends"}, {L"\u03a9"}, {noCompany}, {L"Friends"}},
+        {{L"\u0436\u0430\u043d\u043d\u0430", L"7", L"", L""}, {L"\u0416"}, {noCompany}, {noCategory}},
+        {{L"\u01c6emal", L"8", L"", L""}, {L"\u01c4"}, {noCompany}, {noCategory}},
         {{L"1st", L"9", L"", L""}, {L"1"}, {noCompany}, {noCategory}},
         {{L"zo\u00eb", L"10", L"", L""}, {L"Z"}, {noCompany}, {noCategory}},
     };
@@ -419,6 +417,116 @@ TEST_F(ContactListViewTest, TheFilterMarksWhereTheKeysMatched)
     }
 }
 
+// The keys the uppercase keypad types for a row of digits, as its key of each digit gives them.
+std::vector<std::wstring> KeypadKeys(const wchar_t* digits)
+{
+    const VelKeypadLayout* layout = VelKeypadLayout::GetBuiltIn(0);
+    std::vector<std::wstring> keys;
+    for (const wchar_t* digit = digits; *digit; ++digit) {
+        for (const VelKeypadLayout::Key& key : layout->keys) {
+            if (key.label[0] == *digit && key.label[1] == 0)
+                keys.push_back(key.multiTapChars);
+        }
+    }
+    EXPECT_EQ(keys.size(), std::wcslen(digits)) << digits;
+    return keys;
+}
+
+TEST_F(ContactListViewTest, SmallLettersOfEveryScriptMeetTheKeysThatListTheirCapitals)
+{
+    struct Case {
+        const wchar_t* name;
+        std::vector<std::wstring> keys;
+        int start;  // -1: not found
+    };
+    const Case cases[] = {
+        {L"\u00dcbel, J\u00fcrgen", KeypadKeys(L"823"), 0},              // "Übe"
+        {L"\u00dcbel, J\u00fcrgen", KeypadKeys(L"874"), 7},              // "ürg"
+        {L"O'Brien, Siobh\u00e1n", KeypadKeys(L"426"), 13},              // "hán"
+        {L"\u00d1\u00fa\u00f1ez", KeypadKeys(L"686"), 0},                // "Ñúñ"
+        {L"\u00f1\u00fa\u00f1ez", KeypadKeys(L"6863"), 0},               // all small
+        {L"Zo\u00eb \u00e5lund", KeypadKeys(L"96312"), 0},               // "Zoë å"
+        {L"\u00e9mile c\u00f6t\u00e9", KeypadKeys(L"36"), 0},            // "ém"
+        {L"\u00e9mile c\u00f6t\u00e9", KeypadKeys(L"2683"), 6},          // "côté"
+        {L"\u00ffvonne", KeypadKeys(L"986"), -1},                        // Ÿ is on no key
+        {L"\u0436\u0430\u043d\u043d\u0430", {L"\u0416", L"\u0410"}, 0},  // Cyrillic
+        {L"\u041e\u043b\u044c\u0433\u0430", {L"\u041b\u042c"}, 1},       // "ль"
+        {L"\u03c9\u03bc\u03ad\u03b3\u03b1", {L"\u03a9", L"\u039c"}, 0},  // Greek "ωμ"
+        {L"\u03a3\u03bf\u03c6\u03af\u03b1", {L"\u039f\u03a6"}, 1},       // "ο"
+        {L"\u03a3\u03bf\u03c6\u03af\u03b1", {L"\u0399\u038a"}, 3},       // "ί" meets "Ί"
+        {L"\u05d3\u05d5\u05d3", {L"\u05d5"}, 1},                         // no case at all
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<VelContactListViewItem> row(store.Row({c.name, L"", L"", L""}));
+        const bool shown = VelContactItemFilter(c.keys)(row.get());
+        EXPECT_EQ(shown, c.start >= 0) << NameOf(row.get());
+        if (shown && c.start >= 0) {
+            EXPECT_EQ(row->GetMatchKind(), VelContactListViewItem::kMatchName) << NameOf(row.get());
+            EXPECT_EQ(row->GetMatchStart(), c.start) << NameOf(row.get());
+            EXPECT_EQ(row->GetMatchLength(), int(c.keys.size())) << NameOf(row.get());
+        }
+    }
+}
+
+TEST_F(ContactListViewTest, ANumberIsFoundByItsDigitsWhateverPunctuationStandsBetweenThem)
+{
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* number;
+        const wchar_t* digits;
+        int kind, start, span;
+    };
+    const int none = VelContactListViewItem::kMatchNone, name = VelContactListViewItem::kMatchName,
+              number = VelContactListViewItem::kMatchNumber;
+    const Case cases[] = {
+        {L"Lutz", L"+49 (0) 7272 602882", L"0727", number, 5, 6},       // "0) 727"
+        {L"Lutz", L"+49 (0) 7272 602882", L"49072726", number, 1, 13},  // "49 (0) 7272 6"
+        {L"Lutz", L"+44(0)114 4960583", L"0114", number, 4, 5},         // "0)114"
+        {L"Lutz", L"+7 (718) 382-5747", L"718382", number, 4, 8},       // "718) 382"
+        {L"Lutz", L"+7 (718) 382-5747", L"25747", number, 11, 6},       // "2-5747"
+        {L"Lutz", L"+7 (718) 382-5747", L"205", number, 11, 3},         // the 0 key types "-"
+        {L"Lutz", L"030/123.45.67", L"0301234567", number, 0, 13},      // slashes and dots
+        {L"Lutz", L"+90(129)172-6956x5241", L"91726", number, 6, 7},    // "9)172-6"
+        {L"Lutz", L"(0172) 2620", L"0172", number, 1, 4},               // the mark starts at a digit
+        {L"Lutz", L"0172 2620 ", L"2620", number, 5, 4},                // and ends at one
+        {L"Lutz", L"555 0101 ext 2", L"01012", none, 0, 0},             // letters are not skipped
+        {L"Lutz", L"555,0101", L"5550", none, 0, 0},                    // nor commas
+        {L"Jo-Ann", L"", L"5626", none, 0, 0},                          // names as before
+        {L"Jo-Ann", L"56-26", L"5626", number, 0, 5},
+        {L"Jo Ann", L"", L"561", name, 0, 3},           // the 1 key types a space
+        {L"Ann", L"+46 555 0123", L"266", name, 0, 3},  // the name first
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<VelContactListViewItem> row(store.Row({c.name, c.number, L"", L""}));
+        const bool shown = VelContactItemFilter(KeypadKeys(c.digits))(row.get());
+        SCOPED_TRACE(c.digits);
+        EXPECT_EQ(shown, c.kind != none) << NameOf(row.get());
+        EXPECT_EQ(row->GetMatchKind(), c.kind) << NameOf(row.get());
+        if (c.kind != none) {
+            EXPECT_EQ(row->GetMatchStart(), c.start) << NameOf(row.get());
+            EXPECT_EQ(row->GetMatchLength(), c.span) << NameOf(row.get());
+        }
+    }
+}
+
+TEST_F(ContactListViewTest, EachLetterGroupHoldsBothCasesOfItsLetter)
+{
+    Add({{L"\u00e9mile", L"1", L"", L""},
+         {L"\u00c9va", L"2", L"", L""},
+         {L"Zo\u00eb", L"3", L"", L""},
+         {L"\u00f1\u00fa\u00f1ez", L"4", L"", L""},
+         {L"\u00d1and\u00fa", L"5", L"", L""},
+         {L"\u0436\u0430\u043d\u043d\u0430", L"6", L"", L""},
+         {L"\u0416\u043e\u0440\u0430", L"7", L"", L""},
+         {L"\u03c9\u03bc\u03ad\u03b3\u03b1", L"8", L"", L""},
+         {L"anna", L"9", L"", L""}});
+    ShowContacts();
+    // Accented capitals still come after Z, each group once.
+    EXPECT_EQ(Shown(List()), L"A: anna | Z: Zo\u00eb | \u00c9: \u00c9va \u00e9mile | "
+                             L"\u00d1: \u00d1and\u00fa \u00f1\u00fa\u00f1ez | \u03a9: \u03c9\u03bc\u03ad\u03b3\u03b1 | "
+                             L"\u0416: \u0416\u043e\u0440\u0430 \u0436\u0430\u043d\u043d\u0430");
+}
+
 // Keys typed, taken back and cleared on the keypad, rows added, changed and
 // removed and the grouping switched between them: after each step every row
 // shows, and carries the marks, that a fresh filter of the keys typed gives
@@ -442,6 +550,7 @@ TEST_F(ContactListViewTest, EachKeypadStepShowsAndMarksWhatAFreshFilterWould)
         {L"Aaron Abba", L"22 22", L"", L""},
         {L"Ben", L"2366", L"Alpha", L""},
         {L"ann-marie", L"266", L"", L"Golf"},
+        {L"Fritz Quell", L"(02) 6-62.66", L"", L""},  // runs over punctuation, nothing in the name
     };
     Add(people);
     ShowContacts();

@@ -1,11 +1,12 @@
 #pragma once
+#include <windows.h>
 #include <wctype.h>
 
 #include <atomic>
 
-// A character's case as the C runtime gives it, asked once per block of 256
-// characters and kept: the runtime consults the locale at every call, and a
-// list of many thousand rows asks for one per row. Safe from any thread; most
+// A character's case, asked once per block of 256 characters and kept: the
+// platform consults the locale at every call, and a list of many thousand
+// rows asks for one per row. Safe from any thread; most
 // address books touch two or three blocks.
 template <wchar_t (*Runtime)(wchar_t)>
 class VelCaseTable {
@@ -33,8 +34,19 @@ private:
     static inline std::atomic<unsigned char> s_state[0x10000 / kBlock];
 };
 
-inline wchar_t VelRuntimeUpper(wchar_t c) { return static_cast<wchar_t>(towupper(static_cast<wint_t>(c))); }
+// Every letter that has a case, as the phone's runtime upper-cases it; a
+// runtime in the "C" locale would map only a to z. A lone surrogate half
+// stands for itself.
+inline wchar_t VelPlatformUpper(wchar_t c)
+{
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return c;
+    wchar_t upper = c;
+    CharUpperBuffW(&upper, 1);
+    return upper;
+}
+// Comparisons keep the runtime's lower case: they order as _wcsicmp does.
 inline wchar_t VelRuntimeLower(wchar_t c) { return static_cast<wchar_t>(towlower(static_cast<wint_t>(c))); }
 
-inline wchar_t VelUpperCase(wchar_t c) { return VelCaseTable<VelRuntimeUpper>::Of(c); }
+inline wchar_t VelUpperCase(wchar_t c) { return VelCaseTable<VelPlatformUpper>::Of(c); }
 inline wchar_t VelLowerCase(wchar_t c) { return VelCaseTable<VelRuntimeLower>::Of(c); }

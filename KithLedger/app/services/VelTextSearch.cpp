@@ -2,8 +2,6 @@
 
 #include "VelCaseTable.h"
 
-#include <wctype.h>
-
 namespace {
 
 wchar_t Fold(wchar_t c)
@@ -34,7 +32,7 @@ bool FindNoCase(const std::wstring& text, const std::vector<std::wstring>& keys,
         return false;
     std::wstring upper(text);
     for (wchar_t& c : upper)
-        c = static_cast<wchar_t>(towupper(c));
+        c = VelUpperCase(c);
 
     const std::wstring& first = keys.front();
     for (size_t start = upper.find_first_of(first); start != std::wstring::npos;

@@ -3,7 +3,7 @@
 #include "VelContactItem.h"
 #include "VelContactListViewItem.h"
 
-#include <wctype.h>
+#include "VelCaseTable.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,7 +23,7 @@ struct UpperTable {
     UpperTable()
     {
         for (unsigned c = 0; c < kTableChars; ++c)
-            upper[c] = static_cast<wchar_t>(towupper(static_cast<wint_t>(c)));
+            upper[c] = VelUpperCase(wchar_t(c));
     }
 };
 
@@ -31,6 +31,13 @@ const UpperTable& Uppers()
 {
     static const UpperTable table;
     return table;
+}
+
+// What an address book writes between a number's digits to group them: a
+// number is found by its digits whatever stands between them.
+inline bool IsNumberPunctuation(wchar_t c)
+{
+    return c == L' ' || c == L'(' || c == L')' || c == L'-' || c == L'.' || c == L'/';
 }
 
 }  // namespace
@@ -117,6 +124,70 @@ struct VelContactItemFilter::Keys {
         }
         return false;
     }
+
+    // The same run in a number, where punctuation between the characters
+    // matched may be skipped: the first start, and the characters from it to
+    // the end of the shortest run there.
+    template <typename Upper>
+    bool FindInNumber(const wchar_t* text, size_t length, Upper upper, size_t* position, size_t* span) const
+    {
+        const size_t count = typed.size();
+        if (count == 0 || length < count)
+            return false;
+        // A key may hold punctuation itself: each start follows every way of
+        // reading the characters after it, taken or skipped, at once.
+        std::vector<uint64_t> manyRuns;
+        for (size_t start = 0; start + count <= length; ++start) {
+            if (!Holds(0, upper(text[start])))
+                continue;
+            size_t end = 0;
+            if (count <= kMaskedKeys) {
+                const uint64_t whole = uint64_t(1) << (count - 1);
+                uint64_t runs = 1;
+                for (size_t i = start + 1; !(runs & whole) && runs && i < length; ++i) {
+                    const wchar_t c = upper(text[i]);
+                    runs = ((runs << 1) & MaskOf(c)) | (IsNumberPunctuation(c) ? runs : 0);
+                    end = i;
+                }
+                if (!(runs & whole))
+                    continue;
+            } else if (!LongRunEnd(text, length, upper, start, manyRuns, &end)) {
+                continue;
+            }
+            *position = start;
+            *span = (count == 1 ? start : end) + 1 - start;
+            return true;
+        }
+        return false;
+    }
+
+    // FindInNumber's runs for more keys than one word holds: runs[k] for a
+    // run of the first k + 1 keys.
+    template <typename Upper>
+    bool LongRunEnd(const wchar_t* text, size_t length, Upper upper, size_t start, std::vector<uint64_t>& runs,
+                    size_t* end) const
+    {
+        const size_t count = typed.size();
+        runs.assign(count, 0);
+        runs[0] = 1;
+        for (size_t i = start + 1; i < length; ++i) {
+            const wchar_t c = upper(text[i]);
+            const bool skip = IsNumberPunctuation(c);
+            bool any = false;
+            for (size_t k = count - 1; k > 0; --k) {
+                runs[k] = (runs[k - 1] && Holds(k, c)) || (skip && runs[k]);
+                any = any || runs[k];
+            }
+            runs[0] = skip && runs[0];
+            if (runs[count - 1]) {
+                *end = i;
+                return true;
+            }
+            if (!any && !runs[0])
+                return false;
+        }
+        return false;
+    }
 };
 
 VelContactItemFilter::VelContactItemFilter(std::vector<std::wstring> typedKeys) : m_keys(new Keys(std::move(typedKeys)))
@@ -125,7 +196,7 @@ VelContactItemFilter::VelContactItemFilter(std::vector<std::wstring> typedKeys) 
 
 wchar_t VelContactItemFilter::Upper(wchar_t c)
 {
-    return unsigned(c) < kTableChars ? Uppers().upper[unsigned(c)] : static_cast<wchar_t>(towupper(c));
+    return unsigned(c) < kTableChars ? Uppers().upper[unsigned(c)] : VelUpperCase(c);
 }
 
 const std::vector<std::wstring>& VelContactItemFilter::GetKeys() const { return m_keys->typed; }
@@ -139,6 +210,17 @@ bool VelContactItemFilter::FindUpper(const wchar_t* text, size_t length, size_t*
 {
     return m_keys->Find(
         text, length, [](wchar_t c) { return c; }, position);
+}
+
+bool VelContactItemFilter::FindInNumber(const std::wstring& number, size_t* position, size_t* span) const
+{
+    return m_keys->FindInNumber(number.data(), number.size(), &VelContactItemFilter::Upper, position, span);
+}
+
+bool VelContactItemFilter::FindInNumberUpper(const wchar_t* number, size_t length, size_t* position, size_t* span) const
+{
+    return m_keys->FindInNumber(
+        number, length, [](wchar_t c) { return c; }, position, span);
 }
 
 bool VelContactItemFilter::operator()(const VelItem* item) const
@@ -160,8 +242,9 @@ bool VelContactItemFilter::operator()(const VelItem* item) const
         row->SetMatch(VelContactListViewItem::kMatchName, static_cast<int>(at), length);
         return true;
     }
-    if (Find(row->GetContact()->GetPrimaryNumberText(), &at)) {
-        row->SetMatch(VelContactListViewItem::kMatchNumber, static_cast<int>(at), length);
+    size_t span = 0;
+    if (FindInNumber(row->GetContact()->GetPrimaryNumberText(), &at, &span)) {
+        row->SetMatch(VelContactListViewItem::kMatchNumber, static_cast<int>(at), static_cast<int>(span));
         return true;
     }
     row->SetMatch(VelContactListViewItem::kMatchNone, 0, 0);
@@ -293,22 +376,24 @@ void VelContactSearch::Judge(const VelContactItemFilter& filter, uint32_t index,
     if (!earlier || earlier->kind == VelContactListViewItem::kMatchName) {
         from = earlier ? size_t(earlier->start) : 0;
         if (filter.FindUpper(m_text.data() + entry.name + from, entry.nameLength - from, &at)) {
-            hits.push_back(Hit{index, int32_t(from + at), VelContactListViewItem::kMatchName});
+            hits.push_back(
+                Hit{index, int32_t(from + at), VelContactListViewItem::kMatchName, int32_t(filter.GetKeys().size())});
             return;
         }
         from = 0;
     } else {
         from = size_t(earlier->start);
     }
-    if (filter.FindUpper(m_text.data() + entry.number + from, entry.numberLength - from, &at))
-        hits.push_back(Hit{index, int32_t(from + at), VelContactListViewItem::kMatchNumber});
+    size_t span = 0;
+    if (filter.FindInNumberUpper(m_text.data() + entry.number + from, entry.numberLength - from, &at, &span))
+        hits.push_back(Hit{index, int32_t(from + at), VelContactListViewItem::kMatchNumber, int32_t(span)});
 }
 
-void VelContactSearch::MarkShown(const Hit& hit, int length, bool shownBefore) const
+void VelContactSearch::MarkShown(const Hit& hit, bool shownBefore) const
 {
     VelItem* row = m_entries[hit.entry].row;
     // Only contact rows are ever hits.
-    static_cast<VelContactListViewItem*>(row)->SetMatch(hit.kind, hit.start, length);
+    static_cast<VelContactListViewItem*>(row)->SetMatch(hit.kind, hit.start, hit.span);
     if (!shownBefore)
         row->SetVisible(true);
 }
@@ -321,7 +406,7 @@ void VelContactSearch::Hide(uint32_t index) const
     entry.row->SetVisible(false);
 }
 
-void VelContactSearch::Show(const State* from, const State& to, int length)
+void VelContactSearch::Show(const State* from, const State& to)
 {
     const uint32_t count = uint32_t(m_entries.size());
     // Rows that show carry their marks; rows hidden carry none, so a clear
@@ -358,7 +443,7 @@ void VelContactSearch::Show(const State* from, const State& to, int length)
             if (e + kAheadRows < count)
                 Prefetch(m_entries[e + kAheadRows].row);
             if (hit != to.hits.end() && hit->entry == e)
-                MarkShown(*hit++, length, from != nullptr);
+                MarkShown(*hit++, from != nullptr);
             else if (from)
                 m_entries[e].row->SetVisible(false);
             else
@@ -374,12 +459,12 @@ void VelContactSearch::Show(const State* from, const State& to, int length)
         if (size_t(from->hits.end() - before) > kAheadRows)
             Prefetch(m_entries[before[kAheadRows].entry].row);
         if (before == from->hits.end() || (hit != to.hits.end() && hit->entry < before->entry)) {
-            MarkShown(*hit++, length, false);
+            MarkShown(*hit++, false);
         } else if (hit == to.hits.end() || before->entry < hit->entry) {
             Hide(before->entry);
             ++before;
         } else {
-            MarkShown(*hit++, length, true);
+            MarkShown(*hit++, true);
             ++before;
         }
     }
@@ -431,7 +516,7 @@ void VelContactSearch::Apply(const VelContactItemFilter& filter, std::vector<Vel
     }
     const State* from = !m_known ? nullptr : fromPopped ? &popped : &m_states[fromIndex];
     const State& to = m_states.back();
-    Show(from, to, int(keys.size()));
+    Show(from, to);
     m_known = true;
 
     shown.clear();

@@ -11,7 +11,8 @@
 class VelItem;
 
 // Shows the contact rows whose name, or else primary number, holds a run of
-// the typed keys, and marks the matched run on the row. It keeps its own copy
+// the typed keys, and marks the matched run on the row; a number's run may
+// pass over the punctuation between its digits. It keeps its own copy
 // of the keys: rows added on other threads are filtered while the keypad
 // changes the main view's list. The keys are turned once into tables of which
 // key holds which character, so that looking at a row allocates nothing.
@@ -34,6 +35,12 @@ private:
     bool Find(const std::wstring& text, size_t* position) const;
     // The same over text already turned by Upper.
     bool FindUpper(const wchar_t* text, size_t length, size_t* position) const;
+    // The run in a number, where spaces, brackets, dashes, dots and slashes
+    // between the characters matched are skipped: its first position and the
+    // characters it covers, punctuation between included.
+    bool FindInNumber(const std::wstring& number, size_t* position, size_t* span) const;
+    // The same over a number already turned by Upper.
+    bool FindInNumberUpper(const wchar_t* number, size_t length, size_t* position, size_t* span) const;
 
     // Shared by the copies the list makes of the filter.
     boost::shared_ptr<const Keys> m_keys;
@@ -76,6 +83,7 @@ private:
         uint32_t entry;
         int32_t start;
         int32_t kind;
+        int32_t span;  // characters marked
     };
     struct Range {
         VelGroupItem* group;
@@ -92,9 +100,9 @@ private:
     // Adds the row's hit, if any; `earlier` is its hit under the keys typed before, when it had one.
     void Judge(const VelContactItemFilter& filter, uint32_t entry, const Hit* earlier, std::vector<Hit>& hits) const;
     // Brings the rows from what `from` shows (null: unknown) to what `to` shows.
-    void Show(const State* from, const State& to, int length);
+    void Show(const State* from, const State& to);
     // Marks a row its filter keeps, and shows it unless it showed already.
-    void MarkShown(const Hit& hit, int length, bool shownBefore) const;
+    void MarkShown(const Hit& hit, bool shownBefore) const;
     void Hide(uint32_t entry) const;
 
     std::vector<wchar_t> m_text;

@@ -478,6 +478,15 @@ TEST_F(ContactListViewTest, ANumberIsFoundByItsDigitsWhateverPunctuationStandsBe
     };
     const int none = VelContactListViewItem::kMatchNone, name = VelContactListViewItem::kMatchName,
               number = VelContactListViewItem::kMatchNumber;
+    // Runs of more keys than one machine word holds: fourteen groups of
+    // "(01) 234-56." after a "+", the digits "0123456" each.
+    std::wstring longNumber = L"+", digits98;
+    for (int i = 0; i < 14; ++i) {
+        longNumber += L"(01) 234-56.";
+        digits98 += L"0123456";
+    }
+    const std::wstring digits64 = digits98.substr(0, 64), digits65 = digits98.substr(0, 65),
+                       wrongLast = digits98.substr(0, 97) + L"9";
     const Case cases[] = {
         {L"Lutz", L"+49 (0) 7272 602882", L"0727", number, 5, 6},       // "0) 727"
         {L"Lutz", L"+49 (0) 7272 602882", L"49072726", number, 1, 13},  // "49 (0) 7272 6"
@@ -493,8 +502,12 @@ TEST_F(ContactListViewTest, ANumberIsFoundByItsDigitsWhateverPunctuationStandsBe
         {L"Lutz", L"555,0101", L"5550", none, 0, 0},                    // nor commas
         {L"Jo-Ann", L"", L"5626", none, 0, 0},                          // names as before
         {L"Jo-Ann", L"56-26", L"5626", number, 0, 5},
-        {L"Jo Ann", L"", L"561", name, 0, 3},           // the 1 key types a space
-        {L"Ann", L"+46 555 0123", L"266", name, 0, 3},  // the name first
+        {L"Jo Ann", L"", L"561", name, 0, 3},                             // the 1 key types a space
+        {L"Ann", L"+46 555 0123", L"266", name, 0, 3},                    // the name first
+        {L"Lutz", longNumber.c_str(), digits64.c_str(), number, 2, 109},  // to the tenth group's 0
+        {L"Lutz", longNumber.c_str(), digits65.c_str(), number, 2, 110},
+        {L"Lutz", longNumber.c_str(), digits98.c_str(), number, 2, 166},  // to the last 6
+        {L"Lutz", longNumber.c_str(), wrongLast.c_str(), none, 0, 0},
     };
     for (const Case& c : cases) {
         std::unique_ptr<VelContactListViewItem> row(store.Row({c.name, c.number, L"", L""}));
@@ -781,6 +794,28 @@ TEST_F(ContactRowPaintTest, OnlyTheMatchedLineShowsTheHighlightColour)
     r = Paint(row.get());
     EXPECT_TRUE(HasColour(r, nameMark));
     EXPECT_FALSE(HasColour(r, numberMark));
+}
+
+TEST_F(ContactRowPaintTest, ARunOverANumbersPunctuationIsMarkedWholePunctuationIncluded)
+{
+    std::unique_ptr<VelContactListViewItem> row(store.Row({L"Maria", L"0172-2620", L"", L""}));
+    VelColor dim;
+    GetCurrentTheme()->GetDimTextColor(dim);
+    const COLORREF numberMark = Darker(dim);
+    struct Case {
+        std::vector<std::wstring> keys;
+        bool plainLeft;  // some of the number still in the plain colour
+    };
+    const Case cases[] = {
+        {{L"0", L"1", L"7", L"2", L"2", L"6", L"2", L"0"}, false},  // every digit and the dash
+        {{L"0", L"1", L"7", L"2", L"2"}, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(VelContactItemFilter(c.keys)(row.get())) << c.keys.size();
+        const VelRect r = Paint(row.get());
+        EXPECT_TRUE(HasColour(r, numberMark)) << c.keys.size();
+        EXPECT_EQ(HasColour(r, dim.ToColorRef()), c.plainLeft) << c.keys.size();
+    }
 }
 
 TEST_F(ContactRowPaintTest, ANameWithoutANumberIsOneLineInTheMiddle)

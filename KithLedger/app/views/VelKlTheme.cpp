@@ -321,7 +321,9 @@ void VelKlTheme::DrawKeyCaption(VelCanvas* canvas, const RECT& rect, const std::
     FitKeyCaptionFonts(canvas, face.GetHeight());
     canvas->SetTextFormat(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (subLabel.empty()) {
-        canvas->SetFont(&m_keyLabelFont);
+        // One line has room for the key font's own size where two do not.
+        if (LineHeightIn(canvas, &m_tinyBoldFont) > face.GetHeight())
+            canvas->SetFont(&m_keyLabelFont);
         canvas->DrawText(label, VelPoint(key.left, face.top), SIZE{key.GetWidth(), face.GetHeight()});
         return;
     }

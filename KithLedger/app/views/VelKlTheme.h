@@ -72,7 +72,7 @@ public:
     void DrawKeyFace(VelCanvas* canvas, const RECT& rect, int state, const VelVisualObject* control) override;
     // The text colour is the canvas's own. Label and sub-label stack in the
     // middle of the key face, in the key fonts made as small as it takes for
-    // both lines to stay whole on it; every key gets the same size.
+    // both lines to stay whole on it; every two-line key gets the same size.
     void DrawKeyCaption(VelCanvas* canvas, const RECT& rect, const std::wstring& label, const std::wstring& subLabel,
                         const VelVisualObject* control) override;
     VelColor& GetMenuSeparatorColor(VelColor& color) override;

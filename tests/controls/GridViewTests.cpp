@@ -1,5 +1,6 @@
 #include "GridTestKit.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <set>
@@ -611,6 +612,49 @@ TEST_F(GridModelTest, AShortListPushedPastItsEndShowsTheBackgroundThereAndComesB
     EXPECT_EQ(grid->GetScrollPosition(), 0);
     EXPECT_EQ(Pixel(100, 40), kItem);
     EXPECT_EQ(Pixel(100, 100), kBackground);
+}
+
+// A band of the view's bottom covered by something in front: the content
+// scrolls on by that much, so its last row can stand whole above the band,
+// and a list that fits above it does not scroll at all.
+TEST_F(GridModelTest, ABottomClearanceLetsTheLastRowScrollOutAboveIt)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        int clearance;
+        int maximum;
+    };
+    // A group row of 30 and cell rows of 20 in a view of 320.
+    const Case cases[] = {
+        {"none", 20, 0, 30 + 20 * 20 - kHeight},
+        {"a long list", 20, 40, 30 + 20 * 20 + 40 - kHeight},
+        {"a short list that fits above the band", 10, 40, 0},
+        {"a short list whose end is under the band", 13, 40, 30 + 13 * 20 + 40 - kHeight},
+        {"a negative band is none", 20, -40, 30 + 20 * 20 - kHeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->RemoveAllGroups();
+        std::vector<VelItem*> rows;
+        Fill(L"G", c.rows, &rows);
+        grid->SetBottomClearance(c.clearance);
+        grid->SetLayoutDirtyForSize();
+        Settle();
+        EXPECT_EQ(grid->GetScrollState()->maximum, c.maximum);
+        grid->ScrollTo(100000, false);
+        Settle();
+        EXPECT_EQ(grid->GetScrollPosition(), c.maximum);
+        const int lastBottom = grid->GetContentHeight() - grid->GetScrollPosition();
+        EXPECT_LE(lastBottom, kHeight - std::max(c.clearance, 0)) << "the last row above the band";
+        if (c.maximum > 0) {
+            EXPECT_EQ(lastBottom, kHeight - std::max(c.clearance, 0)) << "and no further";
+            EXPECT_EQ(grid->GetScrollbar()->GetRange(), grid->GetContentHeight() + std::max(c.clearance, 0));
+        }
+        if (c.clearance > 0)
+            EXPECT_EQ(Pixel(100, kHeight - 2), kBackground) << "the band below the content shows the background";
+        grid->ScrollTo(0, false);
+    }
 }
 
 // The grid's set of items against a tree, through growth, erasure from the

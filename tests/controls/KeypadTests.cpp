@@ -508,6 +508,47 @@ TEST_F(KeypadTest, DockAndUndockAnimateBetweenTheFullAndTheDockedRectangle)
     EXPECT_EQ(PixelOf(window, 1, 201), kKeypadColour);
 }
 
+// A frame that still shows other keys must not offer to undock: the dock key
+// says "Undock" from the frame in which it is left alone, whatever the layout.
+TEST_F(KeypadTest, TheDockKeyOffersToUndockOnlyOnceItIsAlone)
+{
+    CreateKeypad();
+    keypad.SetDockedRect(kDockCell);
+    const struct {
+        const char* name;
+        int layoutMidway;  // applied half-way; -1 for none
+    } cases[] = {{"plain", -1}, {"a new layout half-way", VelKeypad::kLayoutSymbols}};
+    DWORD t = 20000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tick.Set(t);
+        keypad.SetDockedAnimated(true);
+        EXPECT_TRUE(keypad.IsDockMoving());
+        EXPECT_EQ(keypad.GetKey(11)->GetText(), L"Dock");
+        int frames = 0;
+        for (DWORD at = t + 25; keypad.IsDockMoving() && frames < 12; at += 25, ++frames) {
+            Tick(at);
+            if (at == t + 75 && c.layoutMidway >= 0)
+                keypad.SetLayout(c.layoutMidway);
+            const bool alone = Showing(keypad).substr(0, 11) == std::string(11, 'h');
+            EXPECT_EQ(keypad.GetKey(11)->GetText(), alone ? L"Undock" : L"Dock") << Showing(keypad);
+        }
+        EXPECT_GE(frames, 5);
+        EXPECT_FALSE(keypad.IsDockMoving());
+        EXPECT_EQ(keypad.GetKey(11)->GetText(), L"Undock");
+        EXPECT_EQ(log.Take(), std::vector<std::wstring>{L"docked 1"});
+
+        t += 10000;
+        tick.Set(t);
+        keypad.SetDockedAnimated(false);
+        EXPECT_EQ(keypad.GetKey(11)->GetText(), L"Dock") << "out at once, so it docks at once";
+        for (DWORD at = t + 25; keypad.IsDockMoving() && at < t + 400; at += 25)
+            Tick(at);
+        EXPECT_EQ(log.Take(), std::vector<std::wstring>{L"docked 0"});
+        t += 10000;
+    }
+}
+
 TEST_F(KeypadTest, AChangeDuringTheAnimationTakesOverFromWhatIsShown)
 {
     CreateKeypad();

@@ -255,12 +255,15 @@ TEST_F(KlThemePaint, KeyCaptionStacksTheSubLabelUnderTheLabel)
     canvas->SetTextColor(VelColor(0, 255, 0));
     const UINT format = canvas->GetTextFormat();
 
+    // Without a theme library the whole key is the face: the two lines stand
+    // in its middle.
     const RECT key = {20, 10, 120, 70};
     theme.DrawKeyCaption(canvas.get(), key, L"2", L"ABC", nullptr);
-    const int top = key.top + 480 / 120;
+    const int top = key.top + (60 - labelHeight - subHeight) / 2;
     const RECT label = Lit(VelRect(key.left, key.top, key.right, top + labelHeight));
     const RECT sub = Lit(VelRect(key.left, top + labelHeight, key.right, key.bottom));
     EXPECT_GE(label.top, top);
+    EXPECT_GE(sub.top, label.bottom);
     EXPECT_LT(label.top, label.bottom) << "the label is drawn in its line";
     EXPECT_LT(sub.top, sub.bottom) << "the sub-label is drawn in the line below";
     EXPECT_LE(sub.bottom, top + labelHeight + subHeight);

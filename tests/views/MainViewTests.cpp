@@ -4,6 +4,7 @@
 // docking, and the suspension of the current list while the view slides.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -440,4 +441,135 @@ TEST_F(MainViewTest, WithoutListTabsTheViewStillHoldsTheCallButtonAndTheKeypad)
     scheduler.OnTick(clock.Now());
     scheduler.OnTick(clock.Now() + 25);
     EXPECT_EQ(view->GetListInTransition(), nullptr);
+}
+
+namespace {
+
+// Where the last contact row ends, and the docked key begins, in the window;
+// the list scrolled as far down as it goes.
+struct ListEnd {
+    int lastRowBottom;
+    int keyTop;
+    int listTop;
+};
+
+ListEnd ScrolledToTheEnd(VelMainView* view, VelListView* list)
+{
+    SettleWindow(view->GetHandle());
+    list->ScrollTo(INT_MAX / 2, false);
+    SettleWindow(view->GetHandle());
+    const VelRect listBounds = list->GetAbsoluteBounds();
+    const int bottom = listBounds.top + list->GetContentHeight() - list->GetScrollPosition();
+    return ListEnd{bottom, view->GetAbsoluteBounds().top + view->GetKeypad()->GetBounds().top, listBounds.top};
+}
+
+// At either screen size, docked or out: the list scrolls far enough for its
+// last row to stand whole above the keypad, and no further.
+void ExpectLastRowReachable(VelMainView* view, VelListView* list, FakeTick& clock)
+{
+    for (int i = 0; i < 60; ++i)
+        list->AddItem(new VelStringItem(L"Row " + std::to_wstring(i), L"", DT_SINGLELINE));
+    VelKeypad* pad = view->GetKeypad();
+    auto settleDock = [&] {
+        for (int i = 0; i < 12 && pad->GetScheduler()->GetTransitionCount() > 0; ++i) {
+            clock.Advance(25);
+            pad->GetScheduler()->OnTick(clock.Now());
+        }
+    };
+    const struct {
+        const char* name;
+        bool docked;
+    } states[] = {{"docked at the start", true}, {"out", false}, {"docked again", true}};
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        if (pad->IsDocked() != state.docked) {
+            pad->SetDockedAnimated(state.docked);
+            settleDock();
+        }
+        ASSERT_EQ(pad->IsDocked(), state.docked);
+        const ListEnd end = ScrolledToTheEnd(view, list);
+        EXPECT_LE(end.lastRowBottom, end.keyTop) << "the last row stays under the keypad";
+        EXPECT_GE(end.lastRowBottom, end.keyTop - 2) << "the list scrolls on past its end";
+        EXPECT_GT(end.lastRowBottom, end.listTop);
+    }
+}
+
+}  // namespace
+
+TEST_F(MainViewTest, TheLastContactComesOutWholeAboveTheDockedKey)
+{
+    Open();
+    ExpectLastRowReachable(view, Contacts(), clock);
+}
+
+TEST_F(SmallScreenMainViewTest, TheLastContactComesOutWholeAboveTheDockedKey)
+{
+    Open();
+    ExpectLastRowReachable(view, Contacts(), clock);
+}
+
+// Docking, by the dock key or by the shell's reset with keys typed, runs over
+// several frames as undocking does; in each the list is already back where
+// the keys have gone, and the dock key offers to undock only once it is
+// alone.
+TEST_F(MainViewTest, DockingShrinksTheKeypadFrameByFrameOverTheListsOwnRows)
+{
+    Open();
+    for (int i = 0; i < 30; ++i)
+        AddContact((L"Contact " + std::to_wstring(i)).c_str());
+    const int listHeight = Contacts()->GetHeight();
+    VelKeypad* pad = view->GetKeypad();
+    // What the window shows where key 0 is out, while the keypad is docked.
+    const VelRect full = pad->GetFullRect();
+    const VelPoint firstKey(full.left + full.GetWidth() / 8, full.top + full.GetHeight() / 6);
+    Settle();
+    const COLORREF listThere = Pixel(firstKey.x, firstKey.y);
+
+    const struct {
+        const char* name;
+        bool reset;
+    } ways[] = {{"the dock key", false}, {"a reset with keys typed", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Tap(KeyCentre(VelKeypad::kDockKeyPosition));
+        FinishDocking();
+        ASSERT_FALSE(pad->IsDocked());
+        ASSERT_EQ(Pixel(firstKey.x, firstKey.y) == listThere, false) << "key 0 is out over the list";
+        if (way.reset) {
+            Tap(KeyCentre(1));
+            view->ResetKeypadSearch();
+        } else {
+            // Off the fake clock: a tap's own 420 ms would run the animation out.
+            TapWindow(view->GetHandle(), KeyCentre(VelKeypad::kDockKeyPosition));
+        }
+        ASSERT_TRUE(pad->IsDocked());
+        EXPECT_EQ(Contacts()->GetHeight(), listHeight) << "the list has its room back as the keys start to go";
+
+        int frames = 0;
+        int partFrames = 0;
+        bool firstKeyGone = false;
+        for (int i = 0; i < 12 && pad->GetScheduler()->GetTransitionCount() > 0; ++i) {
+            Settle();
+            int shown = 0;
+            for (int p = 0; p < VelKeypad::kDockKeyPosition; ++p)
+                shown += pad->GetKey(p)->IsVisible() ? 1 : 0;
+            ++frames;
+            if (shown > 0 && shown < VelKeypad::kDockKeyPosition)
+                ++partFrames;
+            EXPECT_EQ(pad->GetKey(11)->GetText(), shown ? L"Dock" : L"Undock") << "frame " << frames;
+            if (!pad->GetKey(0)->IsVisible() && !firstKeyGone) {
+                firstKeyGone = true;
+                EXPECT_EQ(Pixel(firstKey.x, firstKey.y), listThere)
+                    << "frame " << frames << ": the list where key 0 was";
+            }
+            clock.Advance(25);
+            pad->GetScheduler()->OnTick(clock.Now());
+        }
+        Settle();
+        EXPECT_GE(frames, 5);
+        EXPECT_GE(partFrames, 2) << "keys go a few at a time, not all at once";
+        EXPECT_TRUE(firstKeyGone);
+        EXPECT_EQ(pad->GetKey(11)->GetText(), L"Undock");
+        EXPECT_EQ(Pixel(firstKey.x, firstKey.y), listThere);
+    }
 }

@@ -6,6 +6,7 @@
 #include "VelThemeLibrary.h"
 #include "VelResourceLibrary.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <climits>
 #include <cstring>
@@ -72,7 +73,8 @@ VelKlTheme::VelKlTheme()
     : m_smallFont(kFace, 9, 0), m_smallBoldFont(kFace, 9, kBold), m_tinyFont(kFace, 8, 0),
       m_tinyBoldFont(kFace, 8, kBold), m_mediumFont(kFace, 11, 0), m_mediumBoldFont(kFace, 11, kBold),
       m_hugeFont(kFace, 24, 0), m_pen(PS_SOLID, 1, kWhite), m_groupHeaderGradient(kGradientLevels, false),
-      m_selectionGradient(kGradientLevels, false), m_pressedGradient(kGradientLevels, false), m_mediumMetrics()
+      m_selectionGradient(kGradientLevels, false), m_pressedGradient(kGradientLevels, false), m_mediumMetrics(),
+      m_keyLabelFont(m_tinyBoldFont), m_keySubLabelFont(m_tinyFont), m_keyFitFaceHeight(-1), m_keyFitDpi(0)
 {
     AddStops(m_groupHeaderGradient, VelColor(106, 130, 166), VelColor(59, 70, 88));
     AddStops(m_selectionGradient, kSelectionTop, kSelectionBottom);
@@ -248,18 +250,28 @@ void VelKlTheme::DrawKeyBackground(VelCanvas* canvas, const RECT& rect, int, con
     FillWith(canvas, rect, GetKeypadColor(color));
 }
 
+VelRect VelKlTheme::GetKeyFaceRect(const RECT& rect, int state)
+{
+    const VelBitmap* face = GetImage(state == kKeyPressedState ? kImageKeyFacePressed : kImageKeyFace);
+    VelRect area(rect);
+    if (!face)
+        return area;
+    if (face->GetWidth() < area.GetWidth())
+        area.left += (area.GetWidth() - face->GetWidth()) / 2;
+    if (face->GetHeight() < area.GetHeight())
+        area.top += (area.GetHeight() - face->GetHeight()) / 2;
+    area.right = std::min<LONG>(area.right, area.left + face->GetWidth());
+    area.bottom = std::min<LONG>(area.bottom, area.top + face->GetHeight());
+    return area;
+}
+
 void VelKlTheme::DrawKeyFace(VelCanvas* canvas, const RECT& rect, int state, const VelVisualObject*)
 {
     const VelBitmap* face = GetImage(state == kKeyPressedState ? kImageKeyFacePressed : kImageKeyFace);
     if (!face)
         return;
-    const VelRect area(rect);
-    VelPoint at(rect.left, rect.top);
-    if (face->GetWidth() < area.GetWidth())
-        at.x += (area.GetWidth() - face->GetWidth()) / 2;
-    if (face->GetHeight() < area.GetHeight())
-        at.y += (area.GetHeight() - face->GetHeight()) / 2;
-    canvas->DrawBitmap(*face, at, SRCCOPY);
+    const VelRect area = GetKeyFaceRect(rect, state);
+    canvas->DrawBitmap(*face, VelPoint(area.left, area.top), SRCCOPY);
 }
 
 namespace {
@@ -270,28 +282,57 @@ int LineHeight(VelCanvas* canvas)
     return metrics.tmHeight + metrics.tmExternalLeading;
 }
 
+int LineHeightIn(VelCanvas* canvas, VelFont* font)
+{
+    canvas->SetFont(font);
+    return LineHeight(canvas);
+}
+
 }  // namespace
 
-// With a sub-label the two lines stack from just below the top; without one
-// the label is centred in the whole key.
+// The key rows do not grow with the DPI as the fonts do: at a high DPI the
+// fonts' own sizes would run off the face.
+void VelKlTheme::FitKeyCaptionFonts(VelCanvas* canvas, int faceHeight)
+{
+    const int dpi = VelFont::GetScreenDpiY();
+    if (faceHeight == m_keyFitFaceHeight && dpi == m_keyFitDpi)
+        return;
+    m_keyFitFaceHeight = faceHeight;
+    m_keyFitDpi = dpi;
+    const int subBelowLabel = m_tinyBoldFont.GetPointSize() - m_tinyFont.GetPointSize();
+    m_keyLabelFont.Assign(m_tinyBoldFont);
+    m_keySubLabelFont.Assign(m_tinyFont);
+    for (int points = m_tinyBoldFont.GetPointSize(); points >= 1; --points) {
+        m_keyLabelFont.SetPointSize(points);
+        m_keySubLabelFont.SetPointSize(std::max(points - subBelowLabel, 1));
+        if (LineHeightIn(canvas, &m_keyLabelFont) + LineHeightIn(canvas, &m_keySubLabelFont) <= faceHeight)
+            return;
+    }
+}
+
 void VelKlTheme::DrawKeyCaption(VelCanvas* canvas, const RECT& rect, const std::wstring& label,
                                 const std::wstring& subLabel, const VelVisualObject*)
 {
     const VelRect key(rect);
+    const VelRect face = GetKeyFaceRect(rect, 0);
     VelCanvasTextState text(canvas);
     SavedState saved(canvas);
     canvas->SetOpaque(false);
-    canvas->SetFont(GetKeyFont());
+    FitKeyCaptionFonts(canvas, face.GetHeight());
     canvas->SetTextFormat(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (subLabel.empty()) {
-        canvas->DrawText(label, VelPoint(key.left, key.top), key.GetSize());
+        // One line has room for the key font's own size where two do not.
+        if (LineHeightIn(canvas, &m_tinyBoldFont) > face.GetHeight())
+            canvas->SetFont(&m_keyLabelFont);
+        canvas->DrawText(label, VelPoint(key.left, face.top), SIZE{key.GetWidth(), face.GetHeight()});
         return;
     }
-    const int top = key.top + GetMetrics().GetKeyCaptionTop();
-    const int labelHeight = LineHeight(canvas);
+    const int subHeight = LineHeightIn(canvas, &m_keySubLabelFont);
+    const int labelHeight = LineHeightIn(canvas, &m_keyLabelFont);
+    const int top = face.top + (face.GetHeight() - labelHeight - subHeight) / 2;
     canvas->DrawText(label, VelPoint(key.left, top), SIZE{key.GetWidth(), labelHeight});
-    canvas->SetFont(GetKeySubFont());
-    canvas->DrawText(subLabel, VelPoint(key.left, top + labelHeight), SIZE{key.GetWidth(), LineHeight(canvas)});
+    canvas->SetFont(&m_keySubLabelFont);
+    canvas->DrawText(subLabel, VelPoint(key.left, top + labelHeight), SIZE{key.GetWidth(), subHeight});
 }
 
 namespace {

@@ -70,7 +70,9 @@ public:
     void DrawButtonFace(VelCanvas* canvas, const RECT& rect, int state, const VelVisualObject* control) override;
     void DrawKeyBackground(VelCanvas* canvas, const RECT& rect, int state, const VelVisualObject* control) override;
     void DrawKeyFace(VelCanvas* canvas, const RECT& rect, int state, const VelVisualObject* control) override;
-    // The text colour is the canvas's own.
+    // The text colour is the canvas's own. Label and sub-label stack in the
+    // middle of the key face, in the key fonts made as small as it takes for
+    // both lines to stay whole on it; every two-line key gets the same size.
     void DrawKeyCaption(VelCanvas* canvas, const RECT& rect, const std::wstring& label, const std::wstring& subLabel,
                         const VelVisualObject* control) override;
     VelColor& GetMenuSeparatorColor(VelColor& color) override;
@@ -111,6 +113,11 @@ public:
 
 private:
     void DrawGroupMark(VelCanvas* canvas, const RECT& rect, UINT imageId);
+    // Where the key face image lies in a key: centred, or the whole key
+    // when the image is larger or missing.
+    VelRect GetKeyFaceRect(const RECT& key, int state);
+    // Sizes the two key caption fonts for faces of that height.
+    void FitKeyCaptionFonts(VelCanvas* canvas, int faceHeight);
 
     VelFont m_smallFont;
     VelFont m_smallBoldFont;
@@ -125,4 +132,9 @@ private:
     VelGradient m_pressedGradient;
     std::map<UINT, std::unique_ptr<VelBitmap>> m_images;
     VelTextMetrics m_mediumMetrics;  // its flag byte is the stale flag
+    // The key fonts as the key faces hold them, and what they were sized for.
+    VelFont m_keyLabelFont;
+    VelFont m_keySubLabelFont;
+    int m_keyFitFaceHeight;
+    int m_keyFitDpi;
 };

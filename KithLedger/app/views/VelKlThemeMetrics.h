@@ -40,11 +40,9 @@ public:
     int GetDockMargin() const { return GetShorterSide() / 10; }
 
     // The theme's own drawing: the grid line and how far it stops short of
-    // the row's ends, the group header text's indent, the group mark's place
-    // and the key caption's top margin.
+    // the row's ends, the group header text's indent and the group mark's place.
     int GetGridLineHeight() const { return GetShorterSide() / 240; }
     int GetGridLineInset() const { return GetShorterSide() / 30; }
     int GetGroupHeaderIndent() const { return GetShorterSide() / 10; }
     POINT GetGroupMarkOffset() const { return POINT{GetShorterSide() / 30, GetShorterSide() / 33}; }
-    int GetKeyCaptionTop() const { return GetShorterSide() / 120; }
 };

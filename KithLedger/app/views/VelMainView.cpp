@@ -13,6 +13,7 @@
 #include "VelToolbar.h"
 #include "VelToolbarButton.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -70,6 +71,7 @@ VelMainView::VelMainView(VelObject* parent, const std::string& name, const VelMa
     m_keypad->KeyPressed += VelBind(this, &VelMainView::OnKeypadButton);
     m_keypad->KeyLongPressed += VelBind(this, &VelMainView::ClearKeypadSearch);
     m_keypad->DockChanged += VelBind(this, &VelMainView::OnKeypadDockChanged);
+    m_keypad->TransitionStarted += VelBind(this, &VelMainView::OnKeypadMoveStarted);
     m_keypad->SetDockedAnimated(true);
 
     m_currentPage = contactsPage;
@@ -121,6 +123,9 @@ void VelMainView::Create(VelObject* sender, const VelCreateEventArgs* args)
     m_keypad->BringToFront();
 
     m_tabBar->SelectPage(m_tabBar->FindPageIndex(kContactsPageId));
+    if (m_keypad->IsDocked())
+        if (VelListView* list = GetContactList())
+            GrowListUnderDockedKey(list);
 }
 
 VelTabPage* VelMainView::GetTabPage(int tabId) const { return m_tabBar->GetPage(m_tabBar->FindPageIndex(tabId)); }
@@ -190,27 +195,56 @@ void VelMainView::ApplyContactFilter()
         m_contacts->SetListFilter(m_contactFilter(m_typedKeys), true);
 }
 
+VelListView* VelMainView::GetContactList() const { return m_contacts ? m_contacts->GetList() : nullptr; }
+
 void VelMainView::OnKeypadDockChanged(VelKeypad*, const VelKeypadDockChangeEventArgs* args)
 {
-    VelListView* list = m_contacts ? m_contacts->GetList() : nullptr;
+    VelListView* list = GetContactList();
     if (!list || !args)
         return;
-    if (!args->docked) {
-        // Out twice in a row (a forced change) must not shrink the list twice.
-        if (m_rememberedListHeight >= 0)
-            return;
-        m_rememberedListHeight = list->GetHeight();
-        list->SetHeight(m_rememberedListHeight - m_keypad->GetHeight());
-        // The keys come next: the rows are read for them while the keypad opens.
-        list->PrepareSearch();
-    } else {
-        const int remembered = m_rememberedListHeight;
-        m_rememberedListHeight = -1;
-        if (remembered <= 0)
-            return;
-        list->SetHeight(remembered);
-    }
+    if (args->docked)
+        GrowListUnderDockedKey(list);
+    else
+        ShrinkListForKeypad(list);
+}
+
+// A docking keypad leaves its keys over the list while they go: the list
+// takes its room back at once, to be there where each key was.
+void VelMainView::OnKeypadMoveStarted(VelObject*, const VelTransitionEventArgs*)
+{
+    if (m_keypad->IsDocked())
+        if (VelListView* list = GetContactList())
+            GrowListUnderDockedKey(list);
+}
+
+void VelMainView::ShrinkListForKeypad(VelListView* list)
+{
+    // Out twice in a row (a forced change) must not shrink the list twice.
+    if (m_rememberedListHeight >= 0)
+        return;
+    m_rememberedListHeight = list->GetHeight();
+    list->SetHeight(m_rememberedListHeight - m_keypad->GetHeight());
+    list->SetBottomClearance(0);
+    // The keys come next: the rows are read for them while the keypad opens.
+    list->PrepareSearch();
     // The rows stay as they are: only the layout follows the new height.
+    list->SetLayoutDirtyForSize();
+    list->InvalidateRect(VelRect());
+}
+
+void VelMainView::GrowListUnderDockedKey(VelListView* list)
+{
+    const int remembered = m_rememberedListHeight;
+    m_rememberedListHeight = -1;
+    const VelRect docked = m_keypad->GetDockedRect();
+    const int keyTop = GetAbsoluteBounds().top + docked.top;
+    const int listBottom = list->GetAbsoluteBounds().bottom + (remembered > 0 ? remembered - list->GetHeight() : 0);
+    const int clearance = docked.IsEmpty() ? 0 : std::max(listBottom - keyTop, 0);
+    if (remembered <= 0 && clearance == list->GetBottomClearance())
+        return;
+    if (remembered > 0)
+        list->SetHeight(remembered);
+    list->SetBottomClearance(clearance);
     list->SetLayoutDirtyForSize();
     list->InvalidateRect(VelRect());
 }
@@ -224,7 +258,7 @@ void VelMainView::OnTransitionStarted(VelObject*, const VelTransitionEventArgs*)
     // keypad still on its way down and the list not yet laid out for it.
     // Finish both now, or the slide moves a list that cannot repaint until
     // it ends.
-    if (m_keypad && m_keypad->IsDocked() && m_rememberedListHeight >= 0)
+    if (m_keypad && m_keypad->IsDocked() && (m_keypad->IsDockMoving() || m_rememberedListHeight >= 0))
         m_keypad->SetDocked(true, VelKeypad::DockChange::Always, VelKeypad::DockMotion::Immediate);
     VelKlView* view = GetListTabView(PageIdOf(m_currentPage));
     VelListView* list = view ? view->GetList() : nullptr;

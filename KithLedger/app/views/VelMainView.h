@@ -80,6 +80,12 @@ public:
 private:
     void AddTab(VelKlView* view);
     void ApplyContactFilter();
+    VelListView* GetContactList() const;
+    void OnKeypadMoveStarted(VelObject* sender, const VelTransitionEventArgs* args);
+    // The contacts list above the undocked keypad, or down to the tab bar
+    // with room to scroll its last row out from under the docked key.
+    void ShrinkListForKeypad(VelListView* list);
+    void GrowListUnderDockedKey(VelListView* list);
 
     std::vector<std::wstring> m_typedKeys;
     VelTabBar* m_tabBar;

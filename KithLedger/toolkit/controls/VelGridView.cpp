@@ -57,7 +57,7 @@ VelGridView::VelGridView(VelObject* owner, const std::string& name)
       m_labelMode(kLabelAlways), m_lockDepth(0), m_hasDeferred(0), m_deferredArea{0, 0, 0, 0}, m_updateSuspended(0),
       m_labelTimer(nullptr), m_pressTimer(nullptr), m_labelShown(0), m_selectOnClick(0), m_repaintPending(0),
       m_separatorWidth(1), m_groupSeparators(0), m_scrollbar(nullptr), m_rowsGeneration(0), m_shownGeneration(0),
-      m_mouseCaptured(0), m_holdHandled(0), m_holdItem(nullptr)
+      m_mouseCaptured(0), m_holdHandled(0), m_holdItem(nullptr), m_bottomClearance(0)
 {
     AddGroup(MakeDefaultGroup(m_defaultGroupName));
 }
@@ -1019,7 +1019,7 @@ int VelGridView::OnSize(const VelSizeEventArgs* args)
         SetLayoutDirtyForSize();
         PlaceScrollbar(VelTheme::GetMetrics().GetScrollStripWidth());
         if (m_scrollbar)
-            m_scrollbar->SetRange(GetContentHeight());
+            m_scrollbar->SetRange(GetContentHeight() + m_bottomClearance);
     }
     Resized.Invoke(this, args);
     return 0;
@@ -1215,7 +1215,7 @@ void VelGridView::OnLayoutChanged(VelObject*, const VelEventArgs*)
 {
     Lock lock(this);
     if (m_scrollbar)
-        m_scrollbar->SetRange(std::max(GetContentHeight(), 1));
+        m_scrollbar->SetRange(std::max(GetContentHeight() + m_bottomClearance, 1));
 }
 
 // ---------------------------------------------------------------- settings
@@ -1223,6 +1223,8 @@ void VelGridView::OnLayoutChanged(VelObject*, const VelEventArgs*)
 void VelGridView::SetRowHeight(int height) { Store(m_rowHeight, height); }
 
 void VelGridView::SetGroupRowHeight(int height) { Store(m_groupRowHeight, height); }
+
+void VelGridView::SetBottomClearance(int pixels) { Store(m_bottomClearance, std::max(pixels, 0)); }
 
 void VelGridView::SetSeparatorStyle(int style) { Store(m_separatorStyle, style); }
 

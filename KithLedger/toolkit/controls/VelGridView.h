@@ -171,6 +171,10 @@ public:
     void SetGroupComparator(GroupComparator comparator);
     void SetGroupLabels(bool on);
     bool HasGroupLabels() const { return m_groupLabels != 0; }
+    // How much of the view's bottom something in front of it covers: the
+    // content scrolls that much further, so its last row can come out above.
+    void SetBottomClearance(int pixels);
+    int GetBottomClearance() const { return m_bottomClearance; }
     void SetLabelTop(int top);
     int GetLabelTop() const { return m_labelTop; }
     void SetLabelMode(int mode);
@@ -293,4 +297,5 @@ private:
     BYTE m_mouseCaptured;
     BYTE m_holdHandled;
     VelItem* m_holdItem;
+    int m_bottomClearance;
 };

@@ -571,7 +571,7 @@ void VelGridViewPainter::BuildLabels(VelCanvas* canvas)
 void VelGridViewPainter::ApplyScrollRange()
 {
     VelScrollState* state = m_grid->GetScrollState();
-    state->maximum = std::max(GetContentHeight() - ViewRect().GetHeight(), 0);
+    state->maximum = std::max(GetContentHeight() + m_grid->GetBottomClearance() - ViewRect().GetHeight(), 0);
     state->secondMinimum = 0;
     state->secondMaximum = 0;
 }

@@ -144,7 +144,19 @@ void VelKeypad::SettleDocked()
     dock->SetMargins(kNoMargins);
     dock->SetVisible(true);
     dock->SetBounds(VelRect(0, 0, rect.GetWidth(), rect.GetHeight()));
+    UpdateDockCaption();
     dock->InvalidateRect(dock->GetClientRect());
+}
+
+void VelKeypad::UpdateDockCaption()
+{
+    bool alone = IsDocked();
+    for (int p = 0; alone && p < kDockKeyPosition; ++p)
+        alone = !m_keys[p]->IsVisible();
+    VelKeypadButton* dock = m_keys[kDockKeyPosition];
+    const wchar_t* text = alone ? kUndockText : kDockText;
+    if (dock->GetText() != text)
+        dock->SetText(text);
 }
 
 void VelKeypad::SetDockedRect(const RECT& rect)
@@ -210,7 +222,6 @@ void VelKeypad::SetDocked(bool docked, DockChange change, DockMotion motion)
     // and keeps the transparency saved before that one began.
     const bool overtaking = CancelDockTransition();
     const VelRect from = overtaking ? m_shownRect : GetBounds();
-    m_keys[kDockKeyPosition]->SetText(docked ? kUndockText : kDockText);
     m_relayoutEnabled = 0;
     const VelRect target = docked ? GetDockTargetRect() : m_fullRect;
     if (!docked) {
@@ -261,6 +272,7 @@ void VelKeypad::SetClipRect(const RECT& rect)
         }
         key->InvalidateRect(key->GetClientRect());
     }
+    UpdateDockCaption();
 }
 
 void VelKeypad::SetLayout(int kind, const VelKeypadLayout* custom)
@@ -287,7 +299,7 @@ void VelKeypad::ApplyLayout(const VelKeypadLayout& layout)
     }
     // The dock key tells what a tap on it will do, whatever the layout calls it.
     if (IsDocked() && IsCreated())
-        m_keys[kDockKeyPosition]->SetText(kUndockText);
+        UpdateDockCaption();
 }
 
 void VelKeypad::SetKeyMargins(const RECT& margins)

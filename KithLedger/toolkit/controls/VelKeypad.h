@@ -54,6 +54,8 @@ public:
 
     void SetDockedAnimated(bool docked) { SetDocked(docked, DockChange::IfChanged, DockMotion::Animated); }
     bool IsDocked() const { return m_docked != 0; }
+    // Whether a dock animation is still on its way.
+    bool IsDockMoving() const { return m_dockTransition != nullptr; }
     // Kinds 0 to 2 apply a built-in layout, kLayoutCustom applies the given
     // one (not owned), any other kind is only stored.
     void SetLayout(int kind, const VelKeypadLayout* custom = nullptr);
@@ -89,6 +91,9 @@ private:
     void PlaceKeysUndocked();
     VelRect GetDockTargetRect() const;
     void SettleDocked();
+    // The dock key reads "Undock" only once it is all that is left of a
+    // docked keypad: a frame of the whole keypad must not offer to undock.
+    void UpdateDockCaption();
     // Stops the dock animation in progress from touching the keypad; true
     // when there was one.
     bool CancelDockTransition();

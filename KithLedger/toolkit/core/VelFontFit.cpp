@@ -235,3 +235,11 @@ void DrawFittedLine(VelCanvas* canvas, const VelFittedLine& line, const VelPoint
     if (drawn != format)
         canvas->SetTextFormat(format);
 }
+
+void DrawNumberOrText(VelCanvas* canvas, const std::wstring& text, const VelPoint& point, const SIZE& size)
+{
+    if (IsNumberText(text))
+        DrawFittedLine(canvas, text, point, size);
+    else
+        canvas->DrawText(text, point, size);
+}

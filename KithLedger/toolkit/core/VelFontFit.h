@@ -94,6 +94,10 @@ void DrawFittedLine(VelCanvas* canvas, const std::wstring& text, const VelPoint&
 // The same, for a line FitLine has fitted already.
 void DrawFittedLine(VelCanvas* canvas, const VelFittedLine& line, const VelPoint& point, const SIZE& size);
 
+// A number as DrawFittedLine draws it; any other text as the canvas draws
+// it, with its own format's ellipsis.
+void DrawNumberOrText(VelCanvas* canvas, const std::wstring& text, const VelPoint& point, const SIZE& size);
+
 // Whether the text is a telephone number: digits with the signs numbers are
 // written with, an extension's or a pause's letters ("x5241", "ext. 12"), and
 // at least one digit.

@@ -15,6 +15,7 @@ public:
         SIZE box;  // {0, 0} for a text drawn at a point
         int points;
         int width;
+        UINT format;
     };
 
     TextRecordingCanvas(VelRenderer* renderer, int width, int height) : VelGDICanvas(renderer, nullptr, width, height)
@@ -55,7 +56,7 @@ public:
 private:
     void Note(const std::wstring& text, const VelPoint& at, const SIZE& box)
     {
-        drawn.push_back(
-            Drawn{text, at, box, GetFont() ? GetFont()->GetPointSize() : 0, int(MeasureText(text).cx)});
+        drawn.push_back(Drawn{text, at, box, GetFont() ? GetFont()->GetPointSize() : 0, int(MeasureText(text).cx),
+                              GetTextFormat()});
     }
 };

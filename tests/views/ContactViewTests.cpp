@@ -597,3 +597,27 @@ TEST_F(ContactViewTest, AsTheMainWindowsContactScreenItActsOnTheWindowItSlidesIn
     EXPECT_NE(lines[0].find(L"owner=" + owner), std::wstring::npos) << lines[0];
     delete window;
 }
+
+// The five actions' captions in one size: the font's own where all fit, and
+// where one needs a smaller size, that size for all of them.
+TEST_F(ContactViewTest, TheActionsCaptionsShareOneSize)
+{
+    const DWORD id = AddContact(L"Anna Berg", L"+46 70 111", L"08 222", L"08 333");
+    Show(id);
+    Settle();
+    const int own = GetCurrentTheme()->GetTinyBoldFont()->GetPointSize();
+    const int actions[] = {0, 1, 2, 3, 4};
+    for (int action : actions)
+        EXPECT_EQ(view->GetButton(action)->GetCaptionPoints(), own) << action;
+
+    // A caption that fits only smaller: the others follow it.
+    view->GetButton(3)->SetText(L"Call this contact at home, on the old landline out in the hall by the door");
+    view->LayoutChildren(view->GetBounds());
+    view->InvalidateRect(view->GetClientRect());
+    Settle();
+    const int shared = view->GetButton(3)->GetCaptionPoints();
+    EXPECT_LT(shared, own);
+    EXPECT_GE(shared, 7);
+    for (int action : actions)
+        EXPECT_EQ(view->GetButton(action)->GetCaptionPoints(), shared) << action;
+}

@@ -214,8 +214,8 @@ TEST_P(FittedNumberTest, AContactActionReadsItsCaptionAndNumberWhole)
     ASSERT_NE(face, nullptr);
     const VelRect rect(0, 0, face->GetWidth(), face->GetHeight());
     const int textLeft = VelButtonWindowLess::kTextStartPixels;
-    for (const wchar_t* number : {L"", L"+44 20 7946 0101", L"+44 (0)20 7946 0958", L"+90(129)172-6956x5241",
-                                  L"+44 7700 900 999 123 456"}) {
+    for (const wchar_t* number :
+         {L"", L"+44 20 7946 0101", L"+44 (0)20 7946 0958", L"+90(129)172-6956x5241", L"+44 7700 900 999 123 456"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(number)));
         VelButtonWindowLess button(1, L"Send text message", face, 0, 0, 0);
         button.SetFont(theme->GetTinyBoldFont());

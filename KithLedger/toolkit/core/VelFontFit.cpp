@@ -52,6 +52,26 @@ VelFittedLine CutInTheMiddle(const std::wstring& text, size_t keep, int points)
                          tailStart - headEnd};
 }
 
+// The most characters, 1 to `most`, a shortening keeps within the width
+// (shortenings widen as they keep more); 0 when not even one fits.
+template <typename Shorten>
+size_t MostKept(size_t most, const Shorten& shorten, const VelLineMeasure& measure, int width)
+{
+    size_t fits = 0;
+    size_t low = 1;
+    size_t high = most;
+    while (low <= high) {
+        const size_t middle = low + (high - low) / 2;
+        if (measure(shorten(middle)) <= width) {
+            fits = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return fits;
+}
+
 bool IsNumberSign(wchar_t c)
 {
     return c == L'+' || c == L' ' || c == L'-' || c == L'(' || c == L')' || c == L'.' || c == L'#' || c == L'*' ||
@@ -124,11 +144,10 @@ VelFittedLine FitLineWith(const std::wstring& text, int ownPoints, int minPoints
     }
     const int points = std::min(ownPoints, minPoints);
     if (IsNumberText(text)) {
-        for (size_t keep = text.size() - 1; keep > 0; --keep) {
-            const VelFittedLine cut = CutInTheMiddle(text, keep, points);
-            if (measure(cut) <= width)
-                return cut;
-        }
+        const size_t keep = MostKept(
+            text.size() - 1, [&](size_t n) { return CutInTheMiddle(text, n, points); }, measure, width);
+        if (keep > 0)
+            return CutInTheMiddle(text, keep, points);
         VelFittedLine cut{kEllipsis, points, true, 0, text.size()};
         cut.fits = measure(cut) <= width;
         return cut;
@@ -136,9 +155,13 @@ VelFittedLine FitLineWith(const std::wstring& text, int ownPoints, int minPoints
     const size_t countStart = CountStart(text);
     const std::wstring tail = countStart == std::wstring::npos ? std::wstring() : text.substr(countStart);
     const std::wstring head = countStart == std::wstring::npos ? text : text.substr(0, countStart);
-    for (size_t keep = head.size(); keep-- > 0;) {
-        const VelFittedLine cut{head.substr(0, keep) + kEllipsis + tail, points, true, keep, head.size() - keep};
-        if (measure(cut) <= width)
+    auto cutAtEnd = [&](size_t keep) {
+        return VelFittedLine{head.substr(0, keep) + kEllipsis + tail, points, true, keep, head.size() - keep};
+    };
+    if (!head.empty()) {
+        const size_t keep = MostKept(head.size() - 1, cutAtEnd, measure, width);
+        const VelFittedLine cut = cutAtEnd(keep);
+        if (keep > 0 || measure(cut) <= width)
             return cut;
     }
     // Not even one letter beside the count: the count alone, whole.

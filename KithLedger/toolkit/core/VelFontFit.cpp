@@ -251,9 +251,12 @@ void DrawFittedLine(VelCanvas* canvas, const VelFittedLine& line, const VelPoint
         drawn &= ~UINT(DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
     if (drawn != format)
         canvas->SetTextFormat(drawn);
+    const int ownHeight = LineHeightOf(canvas);
     {
         VelPointSizeScope sized(canvas, line.points);
-        canvas->DrawText(line.text, point, size);
+        // A smaller size stands in the middle of the line the own size would fill.
+        const int lift = (format & (DT_VCENTER | DT_BOTTOM)) ? 0 : std::max(0, ownHeight - LineHeightOf(canvas)) / 2;
+        canvas->DrawText(line.text, VelPoint(point.x, point.y + lift), SIZE{size.cx, size.cy - lift});
     }
     if (drawn != format)
         canvas->SetTextFormat(format);

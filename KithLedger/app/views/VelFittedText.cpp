@@ -92,10 +92,12 @@ VelFittedLine DrawFittedTextInBox(VelCanvas* canvas, const std::wstring& text, c
     const std::pair<int, int> run = count == 0 ? std::make_pair(0, 0) : FittedRun(line, start, count);
     VelFont* sized = SizedFont(normalFont, line.points);
     // A smaller size stands in the middle of the line the own size would fill.
-    const TEXTMETRICW own = canvas->GetTextMetrics(normalFont).metrics;
-    const TEXTMETRICW small = canvas->GetTextMetrics(sized).metrics;
-    const int lift =
-        std::max(0L, (own.tmHeight + own.tmExternalLeading) - (small.tmHeight + small.tmExternalLeading)) / 2;
+    int lift = 0;
+    if (sized != normalFont) {
+        const TEXTMETRICW own = canvas->GetTextMetrics(normalFont).metrics;
+        const TEXTMETRICW small = canvas->GetTextMetrics(sized).metrics;
+        lift = std::max(0L, (own.tmHeight + own.tmExternalLeading) - (small.tmHeight + small.tmExternalLeading)) / 2;
+    }
     DrawFittedText(canvas, line.text, VelPoint(point.x, point.y + lift), SIZE{size.cx, size.cy - lift}, sized,
                    SizedFont(highlightFont, line.points), normalColor, highlightColor, run.first, run.second);
     return line;

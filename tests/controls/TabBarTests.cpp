@@ -1,6 +1,8 @@
 #include "ButtonTextTestKit.h"
 #include "Taps.h"
+#include "TextRecordingCanvas.h"
 
+#include "VelGDIRenderer.h"
 #include "VelScreenMetrics.h"
 #include "VelTabBar.h"
 #include "VelTabPage.h"
@@ -8,6 +10,7 @@
 #include "VelToolbarButton.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -524,4 +527,113 @@ TEST_F(TabBarTest, SizeAndButtonStyleSetBeforeThePagesShapeTheirTabs)
     }
     Repaint();
     EXPECT_EQ(VelRect(bar->FindButton(1)->GetRect()), VelRect(48, 0, 96, 41));
+}
+
+namespace {
+
+// The phone of each screen size at its resolution, for the captions' sizes.
+struct CaptionPhone {
+    int width, height, dpi;
+};
+const CaptionPhone* g_captionPhone = nullptr;
+
+int WINAPI CaptionPhoneMetrics(int index)
+{
+    if (index == SM_CXSCREEN)
+        return g_captionPhone->width;
+    if (index == SM_CYSCREEN)
+        return g_captionPhone->height;
+    return ::GetSystemMetrics(index);
+}
+
+// The program's tab caption font, made at the phone's resolution.
+class CaptionTheme : public VelThemeDefault {
+public:
+    VelFont* GetToolbarItemFont() override { return &font; }
+    VelFont font{L"verdana", 8, 400};
+};
+
+}  // namespace
+
+// The main view's five tabs, a fifth of the screen each, with the counts the
+// calls and messages tabs carry in bold: every caption in one size, the
+// largest at which all fit whole; a count is never cut, and nothing is drawn
+// wider than its tab. A count that grows makes all of them smaller together.
+TEST(TabCaptionSizeTest, FiveCaptionsShareOneSizeAndKeepTheirCountsWhole)
+{
+    const CaptionPhone phones[] = {{240, 320, 96}, {480, 640, 192}};
+    struct Caption {
+        const wchar_t* text;
+        int value;
+    };
+    const std::vector<std::vector<Caption>> bars = {
+        {{L"Favorites", 0}, {L"Calls", 0}, {L"Contacts", 0}, {L"Messages", 0}, {L"Dial", 0}},
+        {{L"Favorites", 0}, {L"Calls(9)", 1}, {L"Contacts", 0}, {L"Messages(3)", 1}, {L"Dial", 0}},
+        {{L"Favorites", 0}, {L"Calls(239)", 1}, {L"Contacts", 0}, {L"Messages(1)", 1}, {L"Dial", 0}},
+        {{L"Favorites", 0}, {L"Calls(239)", 1}, {L"Contacts", 0}, {L"Messages(999)", 1}, {L"Dial", 0}},
+    };
+    for (const CaptionPhone& phone : phones) {
+        SCOPED_TRACE(testing::Message() << phone.width << "x" << phone.height);
+        g_captionPhone = &phone;
+        VelScreenMetrics::SetMetricSource(&CaptionPhoneMetrics);
+        VelFont::SetScreenDpiY(phone.dpi);
+        {
+            CaptionTheme theme;
+            kit::ThemeScope scope(&theme);
+            const int box = phone.width / 5;
+            VelGDIRenderer renderer;
+            int previous = theme.font.GetPointSize();
+            for (const std::vector<Caption>& captions : bars) {
+                VelTabBar bar(VelTabBar::kBottom, nullptr, "tabbar");
+                bar.SetBarWidth(box);
+                Log log;
+                std::vector<std::unique_ptr<TestPage>> pages;
+                for (const Caption& c : captions) {
+                    pages.emplace_back(new TestPage(int(pages.size()), c.text, nullptr, nullptr, nullptr, &log));
+                    ASSERT_GE(bar.AddPage(-1, pages.back().get()), 0);
+                    if (c.value) {
+                        pages.back()->SetValue(c.value);
+                        pages.back()->RaiseChanged();
+                    }
+                }
+                TextRecordingCanvas canvas(&renderer, box, bar.GetBarHeight());
+                for (const auto& page : pages)
+                    bar.FindButton(page->GetPageId())->Paint(&canvas, VelRect(0, 0, box, bar.GetBarHeight()));
+                ASSERT_EQ(canvas.drawn.size(), captions.size());
+                const int shared = canvas.drawn[0].points;
+                EXPECT_GE(shared, 7) << "never below the legible floor";
+                bool oneFillsItsTab = shared == theme.font.GetPointSize();
+                for (size_t i = 0; i < captions.size(); ++i) {
+                    const std::wstring caption = captions[i].text;
+                    const TextRecordingCanvas::Drawn& drawn = canvas.drawn[i];
+                    SCOPED_TRACE(testing::PrintToString(caption));
+                    EXPECT_EQ(drawn.points, shared) << "one size for all five";
+                    EXPECT_LE(drawn.width, box);
+                    const size_t open = caption.find(L'(');
+                    if (open != std::wstring::npos) {
+                        const std::wstring count = caption.substr(open);
+                        ASSERT_GE(drawn.text.size(), count.size());
+                        EXPECT_EQ(drawn.text.substr(drawn.text.size() - count.size()), count) << "the count whole";
+                    }
+                    if (drawn.text != caption) {
+                        EXPECT_EQ(shared, 7) << "shortened only at the floor";
+                    }
+                    if (shared < theme.font.GetPointSize()) {
+                        VelToolbarButton* button = bar.FindButton(pages[i]->GetPageId());
+                        VelFont up(*button->GetTextFont());
+                        up.SetPointSize(shared + 1);
+                        canvas.SetFont(&up);
+                        if (canvas.MeasureText(caption).cx > box)
+                            oneFillsItsTab = true;
+                        canvas.SetFont(nullptr);
+                    }
+                }
+                EXPECT_TRUE(oneFillsItsTab) << "the largest size at which all fit";
+                EXPECT_LE(shared, previous) << "longer counts never make the captions larger";
+                previous = shared;
+            }
+        }
+        VelFont::SetScreenDpiY(0);
+        VelScreenMetrics::SetMetricSource(nullptr);
+    }
 }

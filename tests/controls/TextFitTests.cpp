@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,7 +20,7 @@ struct Phone {
     SIZE action;  // each action button
     SIZE name;    // the contact's name
 };
-const Phone kPhones[] = {{240, 320, 96, {106, 38}, {128, 32}}, {480, 640, 192, {212, 76}, {300, 40}}};
+const Phone kPhones[] = {{240, 320, 96, {224, 32}, {128, 32}}, {480, 640, 192, {448, 64}, {300, 40}}};
 
 const Phone* g_phone = nullptr;
 
@@ -97,17 +99,113 @@ TEST_P(TextFitTest, ATabCaptionKeepsItsCountWholeAndStaysInItsBox)
     }
 }
 
-// A number is shown whole whatever the box, smaller when that is what it takes.
-TEST_P(TextFitTest, ANumberIsNeverCut)
+// Numbers as real address books hold them, in boxes as wide as the places
+// that show them (the narrowest is a call row's number, about 150 pixels on
+// a 240-pixel screen) and narrower: the largest size of the face that fits,
+// down to the floor, and only then an ellipsis in the middle that keeps the
+// number's start and its last digits. Never wider than the box.
+TEST_P(TextFitTest, ANumberShrinksBeforeItIsCutAndThenOnlyInTheMiddle)
 {
-    VelFont font(L"verdana", 8, 700);
-    for (const wchar_t* number : {L"+44 7700 900111", L"+44 (0) 7700 900 111 222 333 444"}) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(number)));
-        const int box = WidthOf(font, font.GetPointSize(), number) * 2 / 3;
-        canvas->SetFont(&font);
-        const VelFittedLine line = FitLine(canvas.get(), number, box);
-        EXPECT_EQ(line.text, number);
-        EXPECT_EQ(line.fits, WidthOf(font, line.points, number) <= box);
+    VelFont font(L"verdana", 8, 400);
+    const int scale = GetParam().width / 240;
+    const int narrowestPlace = 150 * scale;
+    for (const wchar_t* number :
+         {L"+44 7700 900111", L"+44 (0)20 7946 0958", L"+49 (0) 7272 602882", L"+7 (718) 382-5747",
+          L"+44(0)114 4960583", L"+90(129)172-6956x5241", L"+44 20 7946 0958 ext. 12", L"+44 7700 900 999 123 456",
+          L"+44 (0) 7700 900 111 222 333 444"}) {
+        const std::wstring text(number);
+        for (int box : {narrowestPlace, 100 * scale, 60 * scale}) {
+            SCOPED_TRACE(testing::PrintToString(text) + " in " + std::to_string(box));
+            canvas->SetFont(&font);
+            const VelFittedLine line = FitLine(canvas.get(), text, box);
+            EXPECT_TRUE(line.fits);
+            EXPECT_LE(WidthOf(font, line.points, line.text), box);
+            int largest = font.GetPointSize();
+            while (largest > kLegibleFloorPoints && WidthOf(font, largest, text) > box)
+                --largest;
+            if (WidthOf(font, largest, text) <= box) {
+                EXPECT_EQ(line.text, text);
+                EXPECT_EQ(line.points, largest);
+                continue;
+            }
+            EXPECT_EQ(line.points, kLegibleFloorPoints);
+            const size_t cut = line.text.find(L'\u2026');
+            ASSERT_NE(cut, std::wstring::npos) << "visibly shortened";
+            const std::wstring head = line.text.substr(0, cut);
+            const std::wstring tail = line.text.substr(cut + 1);
+            EXPECT_GE(head.size(), 2u) << "the start is kept";
+            EXPECT_EQ(text.find(head), 0u);
+            ASSERT_GE(tail.size(), 2u) << "the last digits are kept";
+            EXPECT_EQ(TailOf(text, tail), tail);
+            // The cut is where the ellipsis says, and positions map around it.
+            EXPECT_EQ(line.cutAt, cut);
+            EXPECT_EQ(line.cutAt + line.cutCount + tail.size(), text.size());
+            EXPECT_EQ(FittedPosition(line, 0), 0u);
+            EXPECT_EQ(FittedPosition(line, line.cutAt + 1), cut);
+            EXPECT_EQ(FittedPosition(line, text.size() - 1), line.text.size() - 1);
+        }
+        // Up to twenty characters read whole wherever the program shows a number.
+        if (text.size() <= 20) {
+            canvas->SetFont(&font);
+            EXPECT_EQ(FitLine(canvas.get(), text, narrowestPlace).text, text);
+        }
+    }
+}
+
+// What is a number: its digits and signs, the letters of an extension or a
+// pause; a name with a digit is not.
+TEST(NumberTextTest, TellsNumbersFromNames)
+{
+    struct Case {
+        const wchar_t* text;
+        bool number;
+    } const cases[] = {
+        {L"+44 (0)20 7946 0958", true},
+        {L"+90(129)172-6956x5241", true},
+        {L"+44 20 7946 0958 ext. 12", true},
+        {L"*31#", true},
+        {L"0800/123 45 67", true},
+        {L"Ann Lee", false},
+        {L"Pete 2", false},
+        {L"", false},
+        {L"()", false},
+        {L"Text 12", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsNumberText(c.text), c.number) << testing::PrintToString(std::wstring(c.text));
+}
+
+// Captions side by side in one size: the largest at which every one fits its
+// box whole, so that none stands smaller than its neighbours for nothing.
+TEST_P(TextFitTest, CaptionsSideBySideShareTheLargestSizeAtWhichAllFit)
+{
+    VelFont plain(L"verdana", 8, 400);
+    VelFont bold(L"verdana", 8, 700);
+    const int box = GetParam().width / 5;
+    const std::vector<std::vector<std::pair<VelFont*, std::wstring>>> bars = {
+        {{&plain, L"Favorites"}, {&plain, L"Calls"}, {&plain, L"Contacts"}, {&plain, L"Messages"}, {&plain, L"Dial"}},
+        {{&plain, L"Favorites"}, {&bold, L"Calls(9)"}, {&plain, L"Contacts"}, {&bold, L"Messages(3)"}},
+        {{&plain, L"Favorites"}, {&bold, L"Calls(239)"}, {&plain, L"Contacts"}, {&bold, L"Messages(999)"}},
+    };
+    for (const auto& bar : bars) {
+        std::vector<VelSharedLine> lines;
+        for (const auto& entry : bar)
+            lines.push_back(VelSharedLine{entry.first, entry.second, box});
+        canvas->SetFont(&plain);
+        const int shared = FitSharedPoints(canvas.get(), lines);
+        EXPECT_EQ(canvas->GetFont(), &plain) << "the canvas keeps its font";
+        ASSERT_GE(shared, kLegibleFloorPoints);
+        ASSERT_LE(shared, 8);
+        bool oneTooWideAbove = shared == 8;
+        for (const auto& entry : bar) {
+            SCOPED_TRACE(testing::PrintToString(entry.second));
+            if (shared > kLegibleFloorPoints) {
+                EXPECT_LE(WidthOf(*entry.first, shared, entry.second), box);
+            }
+            if (shared < 8 && WidthOf(*entry.first, shared + 1, entry.second) > box)
+                oneTooWideAbove = true;
+        }
+        EXPECT_TRUE(oneTooWideAbove) << "the largest such size";
     }
 }
 
@@ -135,13 +233,13 @@ TEST_P(TextFitTest, AContactActionShowsItsCaptionAndNumberWhole)
         EXPECT_LE(WidthOf(captionFont, lines.points, lines.second), box);
         EXPECT_GE(lines.points, kLegibleFloorPoints);
     }
-    for (const wchar_t* number : {L"+44 7700 900101", L"+44 20 7946 0101"}) {
+    for (const wchar_t* number : {L"+44 7700 900101", L"+44 20 7946 0101", L"+44 (0)20 7946 0958",
+                                  L"+90(129)172-6956x5241", L"+44 7700 900 999 123 456"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(number)));
         canvas->SetFont(&numberFont);
         const VelFittedLine line = FitLine(canvas.get(), number, box);
         EXPECT_EQ(line.text, number);
-        // Wider than the text box it runs on left, right-aligned, but stays on the face.
-        EXPECT_LE(WidthOf(numberFont, line.points, line.text), face.cx - 8 - 2);
+        EXPECT_LE(WidthOf(numberFont, line.points, line.text), box) << "clear of the icon";
     }
 }
 

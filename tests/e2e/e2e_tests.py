@@ -3,8 +3,8 @@ by taps, kldevice.exe and the screen. Usage: e2e_tests.py CASE
 
 Places are those of a 480 x 640 screen (L = 640, S = 480) at the phone's
 192 dots per inch: title bars 64 high, the tab bar the bottom 64 with five
-buttons 96 wide, group headers L / 12, the contact view's actions on its
-(S / 30, S / 20) grid. Rows and menu entries are as high as their fonts
+buttons 96 wide, group headers L / 12, the contact view's actions in one
+column S / 30 in from the sides. Rows and menu entries are as high as their fonts
 make them: measured from the screen where they can be.
 """
 
@@ -34,7 +34,7 @@ UNDOCK = (376, 559)
 KEYPAD_TOP = H - 64 - 3 * 38
 KEYS = {"1": 0, "2": 1, "3": 2, "back": 3, "4": 4, "5": 5, "6": 6, "0": 7, "7": 8, "8": 9, "9": 10, "dock": 11}
 # The contact view's actions (centres).
-ACTIONS = {"sms": (122, 224), "mms": (338, 224), "home": (122, 334), "work": (338, 334), "mobile": (122, 444)}
+ACTIONS = {"sms": (240, 228), "mms": (240, 316), "home": (240, 404), "work": (240, 492), "mobile": (240, 580)}
 # Group headers L / 12 high.
 HEADER = 53
 # The list menu opens leftwards under its button; entries are L / 40 + text
@@ -173,8 +173,8 @@ def wait_log(device, reader, count, what):
 def open_contact(program, y):
     program.tap(200, y)
     # The contact view's back button replaces the new-contact button, over
-    # its own gradient.
-    return program.wait_frame(lambda f: near(f(W // 2, 300), (58, 71, 80), 14) and not near(f(240, 140), SLATE, 4),
+    # its own gradient (seen between its first two actions).
+    return program.wait_frame(lambda f: near(f(W // 2, 272), (58, 71, 80), 14) and not near(f(240, 140), SLATE, 4),
                               5, "the contact view")
 
 

@@ -238,7 +238,6 @@ TEST_F(ContactViewTest, TheTitleBarFollowsImage175AndTheChildrenTheScreen)
     EXPECT_EQ(view->GetTitleBar()->GetHeight(), T);
 
     const int m = 480 / 30, g = 480 / 20;
-    const int BW = (480 - 3 * m) / 2, BH = (640 - T - 6 * g) / 5;
     const VelRect frame = view->GetPictureControl(9)->GetBounds();
     EXPECT_EQ(frame,
               VelRect(m, T + g, m + theme->GetImage(185)->GetWidth(), T + g + theme->GetImage(185)->GetHeight()));
@@ -256,23 +255,22 @@ TEST_F(ContactViewTest, TheTitleBarFollowsImage175AndTheChildrenTheScreen)
     EXPECT_EQ(edit.top, card.top);
     EXPECT_GE(card.top, name.bottom);
 
-    const int B = frame.bottom;
-    struct Case {
-        int id;
-        VelPoint at;
-    } const grid[] = {
-        {1, VelPoint(m, B + g)},
-        {2, VelPoint(BW + 2 * m, B + g)},
-        {3, VelPoint(m, B + 2 * g + BH)},
-        {4, VelPoint(BW + 2 * m, B + 2 * g + BH)},
-        {0, VelPoint(m, B + 3 * g + 2 * BH)},
-    };
-    for (const Case& c : grid) {
-        SCOPED_TRACE(c.id);
-        const VelRect r = view->GetButton(c.id)->GetBounds();
-        EXPECT_EQ(VelPoint(r.left, r.top), c.at);
+    // The actions in one column under the frame, in the reading order of the
+    // grid of two they replace, evenly spread with at most the gap between.
+    int top = frame.bottom;
+    int between = -1;
+    for (int id : {1, 2, 3, 4, 0}) {
+        SCOPED_TRACE(id);
+        const VelRect r = view->GetButton(id)->GetBounds();
+        EXPECT_EQ(r.left, m);
+        if (between < 0)
+            between = r.top - top;
+        EXPECT_EQ(r.top - top, between);
+        EXPECT_GE(between, 0);
+        EXPECT_LE(between, g);
         EXPECT_LE(r.bottom, 640);
-        EXPECT_LE(r.right, 480);
+        EXPECT_LE(r.right, 480 - m);
+        top = r.bottom;
     }
 }
 
@@ -282,7 +280,10 @@ TEST_F(SmallScreenContactViewTest, OnAPhoneScreenTheMarginIs8AndTheGap12)
     EXPECT_EQ(view->GetTitleBarHeight(), T);
     const VelRect frame = view->GetPictureControl(9)->GetBounds();
     EXPECT_EQ(VelPoint(frame.left, frame.top), VelPoint(8, T + 12));
-    EXPECT_EQ(view->GetButton(1)->GetBounds().top, frame.bottom + 12);
+    const VelRect first = view->GetButton(1)->GetBounds();
+    EXPECT_GE(first.top, frame.bottom);
+    EXPECT_LE(first.top, frame.bottom + 12);
+    EXPECT_EQ(first.left, 8);
     EXPECT_EQ(view->GetButton(5)->GetBounds().right, 240 - 8);
 }
 
@@ -595,4 +596,28 @@ TEST_F(ContactViewTest, AsTheMainWindowsContactScreenItActsOnTheWindowItSlidesIn
     const std::wstring owner = OwnerText(window->GetHandle());
     EXPECT_NE(lines[0].find(L"owner=" + owner), std::wstring::npos) << lines[0];
     delete window;
+}
+
+// The five actions' captions in one size: the font's own where all fit, and
+// where one needs a smaller size, that size for all of them.
+TEST_F(ContactViewTest, TheActionsCaptionsShareOneSize)
+{
+    const DWORD id = AddContact(L"Anna Berg", L"+46 70 111", L"08 222", L"08 333");
+    Show(id);
+    Settle();
+    const int own = GetCurrentTheme()->GetTinyBoldFont()->GetPointSize();
+    const int actions[] = {0, 1, 2, 3, 4};
+    for (int action : actions)
+        EXPECT_EQ(view->GetButton(action)->GetCaptionPoints(), own) << action;
+
+    // A caption that fits only smaller: the others follow it.
+    view->GetButton(3)->SetText(L"Call this contact at home, on the old landline out in the hall by the door");
+    view->LayoutChildren(view->GetBounds());
+    view->InvalidateRect(view->GetClientRect());
+    Settle();
+    const int shared = view->GetButton(3)->GetCaptionPoints();
+    EXPECT_LT(shared, own);
+    EXPECT_GE(shared, 7);
+    for (int action : actions)
+        EXPECT_EQ(view->GetButton(action)->GetCaptionPoints(), shared) << action;
 }

@@ -85,8 +85,8 @@ TEST_F(ThemeLibraryTest, EachScreenSizesSilverFitsItsScreen)
         const wchar_t* library;
         SIZE action, name;
     } screens[] = {
-        {480, 640, L"Themes\\Silver.dll", {212, 76}, {300, 40}},
-        {240, 320, L"Screens\\240x320\\Themes\\Silver.dll", {106, 38}, {128, 32}},
+        {480, 640, L"Themes\\Silver.dll", {448, 64}, {300, 40}},
+        {240, 320, L"Screens\\240x320\\Themes\\Silver.dll", {224, 32}, {128, 32}},
     };
     for (const auto& screen : screens) {
         SCOPED_TRACE(testing::Message() << screen.width << "x" << screen.height);
@@ -132,8 +132,8 @@ TEST_F(ThemeLibraryTest, EachScreenSizesSilverFitsItsScreen)
         }
 
         // The contact view: frame and name button side by side, the two small
-        // buttons under the name button, the actions on the grid's pitch and
-        // the last row on the screen.
+        // buttons under the name button, the actions across the view and the
+        // last one on the screen.
         const int margin = s / 30;
         const int gap = s / 20;
         const SIZE frame = SizeOf(theme, 185);
@@ -145,15 +145,13 @@ TEST_F(ThemeLibraryTest, EachScreenSizesSilverFitsItsScreen)
         EXPECT_LE(name.cy + SizeOf(theme, 232).cy + s / 48, frame.cy) << "the small buttons clear the name";
         EXPECT_EQ(name.cx, screen.name.cx);
         EXPECT_EQ(name.cy, screen.name.cy);
-        const int pitch = (l - titleBar - 6 * gap) / 5;
         for (UINT id : kActionButtons) {
-            EXPECT_LE(SizeOf(theme, id).cx, (s - 3 * margin) / 2) << id;
-            EXPECT_LE(SizeOf(theme, id).cy, pitch) << id;
+            EXPECT_EQ(SizeOf(theme, id).cx, s - 2 * margin) << id << " across the view";
             EXPECT_EQ(SizeOf(theme, id).cx, screen.action.cx) << id;
             EXPECT_EQ(SizeOf(theme, id).cy, screen.action.cy) << id;
         }
-        EXPECT_LE(titleBar + gap + frame.cy + 3 * gap + 2 * pitch + SizeOf(theme, 196).cy, l)
-            << "the last action on the screen";
+        // Five in a column under the picture, with a few pixels between them.
+        EXPECT_LE(titleBar + gap + frame.cy + 5 * (SizeOf(theme, 196).cy + 4), l) << "the last action on the screen";
 
         SIZE key;
         theme->GetKeySize(key);

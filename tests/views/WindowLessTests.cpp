@@ -12,6 +12,8 @@
 #include "VelKlTheme.h"
 #include "VelProgressWindowLess.h"
 #include "TestPumps.h"
+#include "TextRecordingCanvas.h"
+#include "VelFontFit.h"
 #include "VelStaticWindowLess.h"
 #include "ViewTestSupport.h"
 
@@ -711,6 +713,57 @@ TEST_F(ButtonWindowLessTest, TextGoesBesideTheIconOrCentredByFormat)
     button.SetText(L"");
     Repaint(window);
     EXPECT_TRUE(Snapshot(window).Lit(VelRect(0, 0, 240, 160)).IsEmpty());
+}
+
+// A caption that one line would cut even at the floor goes onto two whole
+// lines, above its number or alone; one that fits is drawn at the size the
+// view shares out to its buttons, or at its font's own.
+TEST_F(ButtonWindowLessTest, ACaptionIsDrawnWholeOnOneLineOrTwo)
+{
+    VelGDIRenderer renderer;
+    TextRecordingCanvas canvas(&renderer, 240, 160);
+    const VelRect face(0, 0, 100, 60);
+    const int box = face.GetWidth() - VelButtonWindowLess::kTextIndentPixels;
+    const int textLeft = VelButtonWindowLess::kTextStartPixels;
+    struct Case {
+        const wchar_t* caption;
+        const wchar_t* number;
+        int sharedPoints;
+        size_t captionLines;
+        int points;  // of a caption on one line
+    } const cases[] = {
+        {L"Send text message", L"", 0, 2, 0},
+        {L"Send text message", L"555 0100", 0, 2, 0},
+        {L"Call", L"", 0, 1, 9},
+        {L"Call", L"555 0100", 8, 1, 8},
+        {L"Call", L"", 8, 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.caption) + L" / " + c.number));
+        button.SetText(c.caption);
+        button.SetSubText(c.number);
+        button.SetCaptionPoints(c.sharedPoints);
+        canvas.drawn.clear();
+        button.PaintContent(&canvas, face);
+        const std::vector<TextRecordingCanvas::Drawn> lines = canvas.Lines();
+        ASSERT_EQ(lines.size(), c.captionLines + (*c.number ? 1 : 0));
+        std::wstring caption;
+        for (size_t i = 0; i < c.captionLines; ++i) {
+            caption += (i ? L" " : L"") + lines[i].text;
+            EXPECT_LE(lines[i].width, box);
+            EXPECT_GE(lines[i].points, kLegibleFloorPoints);
+            EXPECT_GE(lines[i].at.x, textLeft);
+            EXPECT_LE(lines[i].at.y + lines[i].box.cy, face.bottom);
+        }
+        EXPECT_EQ(caption, c.caption) << "whole";
+        if (c.captionLines == 1) {
+            EXPECT_EQ(lines[0].points, c.points);
+        }
+        if (*c.number) {
+            EXPECT_EQ(lines.back().text, c.number);
+            EXPECT_GE(lines.back().at.y, lines[c.captionLines - 1].at.y + lines[c.captionLines - 1].box.cy);
+        }
+    }
 }
 
 TEST_F(ButtonWindowLessTest, EverySetterRepaintsTheButton)

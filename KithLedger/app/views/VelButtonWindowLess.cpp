@@ -11,7 +11,7 @@ static_assert(sizeof(VelBitmap*) <= sizeof(DWORD_PTR), "an image pointer travels
 VelButtonWindowLess::VelButtonWindowLess(int buttonId, const std::wstring& caption, VelBitmap* image, DWORD_PTR data2,
                                          DWORD_PTR data3, DWORD_PTR data, VelObject* parent, const std::string& name)
     : VelButton(buttonId, caption, image, data2, data3, data, parent, name), m_textFormat(kDefaultTextFormat),
-      m_subTextFont(nullptr)
+      m_subTextFont(nullptr), m_captionPoints(0)
 {
 }
 
@@ -50,6 +50,14 @@ VelBitmap* VelButtonWindowLess::GetPressedImage() const
     return reinterpret_cast<VelBitmap*>(std::uintptr_t(GetData2()));
 }
 
+void VelButtonWindowLess::SetCaptionPoints(int points)
+{
+    if (points == m_captionPoints)
+        return;
+    m_captionPoints = points;
+    InvalidateWhole();
+}
+
 // The images are the whole look.
 void VelButtonWindowLess::PaintFace(VelCanvas*, const RECT&) {}
 
@@ -81,30 +89,58 @@ void VelButtonWindowLess::PaintContent(VelCanvas* canvas, const RECT& rect)
     canvas->SetOpaque(false);
     canvas->SetTextColor(GetColor());
     canvas->SetTextFormat(m_textFormat);
-    const int lineHeight = LineHeight(canvas, font);
     const bool twoLines = !m_subText.empty();
     VelFont* subFont = m_subTextFont ? m_subTextFont : font;
-    const VelPoint captionAt(area.left + kTextStartPixels, area.top + kCaptionTopPixels);
-    const SIZE captionSize{width - kTextIndentPixels, lineHeight};
-    if (twoLines) {
-        const VelFittedLine line = FitLine(canvas, caption, captionSize.cx);
-        // Two lines only for a caption that even the smallest size would cut.
-        if (line.text != caption && PaintWrapped(canvas, area, font, subFont))
-            return;
-        DrawFittedLine(canvas, line, captionAt, captionSize);
-    } else if (!(m_textFormat & DT_VCENTER))
-        DrawFittedLine(canvas, caption, captionAt, captionSize);
-    else
+    const int textWidth = width - kTextIndentPixels;
+    if (!twoLines && (m_textFormat & DT_VCENTER)) {
         DrawFittedLine(canvas, caption, VelPoint(area.left + kCentredInsetPixels, area.top),
                        SIZE{width - 2 * kCentredInsetPixels, height});
+        return;
+    }
+    VelFittedLine line;
+    {
+        // The shared size where the caption fits there, else smaller as it must.
+        VelPointSizeScope shared(canvas, m_captionPoints > 0 ? m_captionPoints : font->GetPointSize());
+        line = FitLine(canvas, caption, textWidth);
+    }
+    // Two lines only for a caption that even the smallest size would cut.
+    if (line.text != caption &&
+        (twoLines ? PaintWrapped(canvas, area, font, subFont) : PaintWrappedAlone(canvas, area)))
+        return;
+    int captionHeight = 0;
+    {
+        VelPointSizeScope sized(canvas, line.points);
+        captionHeight = LineHeight(canvas, canvas->GetFont());
+    }
+    const int subHeight = LineHeight(canvas, subFont);
+    int captionTop = area.top + kCaptionTopPixels;
+    // The second line is placed from its own line height, not from the caption's.
+    int subTop = area.top + kSubTextGapPixels + subHeight;
+    if (twoLines && subTop + subHeight > area.bottom) {
+        // A face too low for those places: the two lines as one block in its middle.
+        captionTop = area.top + (height - captionHeight - subHeight) / 2;
+        subTop = captionTop + captionHeight;
+    }
+    DrawFittedLine(canvas, line, VelPoint(area.left + kTextStartPixels, captionTop), SIZE{textWidth, captionHeight});
     if (!twoLines)
         return;
-
     canvas->SetFont(subFont);
-    const int subHeight = LineHeight(canvas, subFont);
-    // Placed from its own line height, not from the caption's.
-    DrawFittedLine(canvas, m_subText, VelPoint(area.left + kTextStartPixels, area.top + kSubTextGapPixels + subHeight),
-                   SIZE{width - kTextIndentPixels, subHeight});
+    DrawFittedLine(canvas, m_subText, VelPoint(area.left + kTextStartPixels, subTop), SIZE{textWidth, subHeight});
+}
+
+bool VelButtonWindowLess::PaintWrappedAlone(VelCanvas* canvas, const VelRect& area)
+{
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    VelWrappedLines lines;
+    if (!FitTwoLines(canvas, GetText(), width - kTextIndentPixels, height - 2 * kWrappedInsetPixels, &lines))
+        return false;
+    const int top = area.top + (height - 2 * lines.lineHeight) / 2;
+    const SIZE lineSize{width - kTextIndentPixels, lines.lineHeight};
+    VelPointSizeScope sized(canvas, lines.points);
+    canvas->DrawText(lines.first, VelPoint(area.left + kTextStartPixels, top), lineSize);
+    canvas->DrawText(lines.second, VelPoint(area.left + kTextStartPixels, top + lines.lineHeight), lineSize);
+    return true;
 }
 
 bool VelButtonWindowLess::PaintWrapped(VelCanvas* canvas, const VelRect& area, VelFont* font, VelFont* subFont)

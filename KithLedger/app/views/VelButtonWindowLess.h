@@ -31,6 +31,11 @@ public:
     virtual UINT GetTextFormat() const;
 
     VelBitmap* GetPressedImage() const;
+    // The size the caption is drawn at when it fits there, so that buttons
+    // side by side show one size; 0 for the font's own. Invalidates when it
+    // changes.
+    void SetCaptionPoints(int points);
+    int GetCaptionPoints() const { return m_captionPoints; }
     // An image as a data word of the button.
     static DWORD_PTR ImageData(VelBitmap* image) { return reinterpret_cast<DWORD_PTR>(image); }
 
@@ -52,8 +57,11 @@ private:
     // The caption broken onto two lines above the second line, where the
     // face has the height for the three; false, drawing nothing, where not.
     bool PaintWrapped(VelCanvas* canvas, const VelRect& area, VelFont* font, VelFont* subFont);
+    // The caption alone broken onto two lines in the middle of the face.
+    bool PaintWrappedAlone(VelCanvas* canvas, const VelRect& area);
 
     std::wstring m_subText;
     UINT m_textFormat;
     VelFont* m_subTextFont;
+    int m_captionPoints;
 };

@@ -3,6 +3,7 @@
 #include "VelBitmap.h"
 #include "VelCallItem.h"
 #include "VelCanvas.h"
+#include "VelFontFit.h"
 #include "VelKlResourceIds.h"
 #include "VelKlTheme.h"
 #include "VelThemeLibrary.h"
@@ -99,15 +100,15 @@ void VelCallListViewItem::PaintContent(VelCanvas* canvas, const RECT& rect)
     const std::wstring& number = m_call->GetNumber();
     // A caller known only by the number shows it once.
     if (text.empty() || number.empty() || text == number) {
-        canvas->DrawText(text.empty() ? number : text, VelPoint(x, rect.top + height / 2 - h1 / 2 - kCentreLift),
-                         SIZE{width, h1});
+        DrawNumberOrText(canvas, text.empty() ? number : text,
+                         VelPoint(x, rect.top + height / 2 - h1 / 2 - kCentreLift), SIZE{width, h1});
     } else {
-        canvas->DrawText(text, VelPoint(x, rect.top + kTopMargin), SIZE{width, h1});
+        DrawNumberOrText(canvas, text, VelPoint(x, rect.top + kTopMargin), SIZE{width, h1});
         canvas->SetFont(theme->GetTinyFont());
         VelColor dim;
         canvas->SetTextColor(theme->GetDimTextColor(dim));
         const int h2 = LineHeight(canvas, theme->GetTinyFont());
-        canvas->DrawText(number, VelPoint(x, rect.top + kTopMargin + h1), SIZE{width, h2});
+        DrawNumberOrText(canvas, number, VelPoint(x, rect.top + kTopMargin + h1), SIZE{width, h2});
     }
 
     canvas->SetTextFormat(kTimeFormat);

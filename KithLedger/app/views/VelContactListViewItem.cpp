@@ -35,19 +35,19 @@ RowMetrics MeasureRow(VelCanvas* canvas)
     return row;
 }
 
-// One line of the row, with the matched run in the bold font when `matched`.
+// One line of the row, kept to its box, with the matched run in the bold font
+// when `matched`: a name cut at its end, a number smaller first and then cut
+// in its middle.
 void DrawLine(VelCanvas* canvas, const std::wstring& text, const VelPoint& at, const SIZE& size, VelFont* font,
               VelFont* boldFont, const VelColor& color, bool matched, int start, int length)
 {
-    if (matched) {
-        VelColor runColor;
+    VelColor runColor = color;
+    if (matched)
         GetCurrentTheme()->GetMatchedTextColor(color, runColor);
-        DrawFittedText(canvas, text, at, size, font, boldFont, color, runColor, start, length);
-        return;
-    }
-    canvas->SetFont(font);
-    canvas->SetTextColor(color);
-    canvas->DrawTextAtWhole(text, at);
+    const int minPoints =
+        IsNumberText(text) ? std::min(font->GetPointSize(), kLegibleFloorPoints) : font->GetPointSize();
+    DrawFittedTextInBox(canvas, text, at, size, font, boldFont, color, runColor, matched ? start : 0,
+                        matched ? length : 0, minPoints);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "VelComRef.h"
 #include "VelContactItem.h"
 #include "VelControlCore.h"
+#include "VelFontFit.h"
 #include "VelGradient.h"
 #include "VelKlResourceIds.h"
 #include "VelKlTheme.h"
@@ -20,7 +21,9 @@
 
 #include <Imaging.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -91,7 +94,7 @@ void SetCaptionStyle(VelButtonWindowLess* button, UINT format)
 
 VelContactView::VelContactView(VelObject* parent, const std::string& name)
     : VelKlView(kViewId, kViewStyle, parent, name), m_contactShown(false), m_margin(0), m_gap(0), m_columnPitch(0),
-      m_rowPitch(0), m_background(kBackgroundLevels)
+      m_rowPitch(0), m_captionPointsDpi(0), m_background(kBackgroundLevels)
 {
     VelKlTheme* theme = GetCurrentTheme();
     VelColor top;
@@ -222,9 +225,7 @@ void VelContactView::LayoutChildren(const RECT& rect)
     m_margin = metrics.GetContactMargin();
     m_gap = metrics.GetContactGap();
     const int W = std::abs(rect.left - rect.right);
-    const int H = std::abs(rect.top - rect.bottom) - T;
-    m_columnPitch = (W - 3 * m_margin) / 2;
-    m_rowPitch = (H - 6 * m_gap) / 5;
+    const int H = std::abs(rect.top - rect.bottom);
     const int m = m_margin;
     const int g = m_gap;
 
@@ -240,23 +241,46 @@ void VelContactView::LayoutChildren(const RECT& rect)
     edit->MoveTo(VelPoint(nameLeft, smallTop));
     card->MoveTo(VelPoint(nameLeft + nameButton->GetWidth() - card->GetWidth(), smallTop));
 
+    // The actions in one column across the view, so that a long international
+    // number reads whole beside each glyph: in the reading order of a grid of
+    // two (text, picture message, home, work, mobile), spread evenly over the
+    // room under the picture with at most the view's gap between them.
     const int B = T + g + frameBounds.GetHeight();
-    const int BW = m_columnPitch;
-    const int BH = m_rowPitch;
-    const struct {
-        int id;
-        int x;
-        int y;
-    } grid[] = {
-        {kSendSmsId, m, B + g},
-        {kSendMmsId, BW + 2 * m, B + g},
-        {kCallHomeId, m, B + 2 * g + BH},
-        {kCallWorkId, BW + 2 * m, B + 2 * g + BH},
-        {kCallMobileId, m, B + 3 * g + 2 * BH},
-    };
-    for (const auto& cell : grid)
-        if (VelButtonWindowLess* button = GetButton(cell.id))
-            button->MoveTo(VelPoint(cell.x, cell.y));
+    const int order[] = {kSendSmsId, kSendMmsId, kCallHomeId, kCallWorkId, kCallMobileId};
+    const int count = int(sizeof(order) / sizeof(order[0]));
+    int actionHeight = 0;
+    for (int id : order)
+        if (VelButtonWindowLess* button = GetButton(id))
+            actionHeight = std::max(actionHeight, button->GetHeight());
+    const int spread = std::max(0, (H - B - count * actionHeight) / (count + 1));
+    const int between = std::min(g, spread);
+    m_columnPitch = W - 2 * m;
+    m_rowPitch = actionHeight + between;
+    for (int i = 0; i < count; ++i)
+        if (VelButtonWindowLess* button = GetButton(order[i]))
+            button->MoveTo(VelPoint(m, B + between + i * m_rowPitch));
+    m_captionPointsDpi = 0;
+}
+
+void VelContactView::ShareCaptionPoints(VelCanvas* canvas)
+{
+    // Measured again only when the layout or the screen's resolution changed.
+    if (m_captionPointsDpi == VelFont::GetScreenDpiY())
+        return;
+    std::vector<VelSharedLine> lines;
+    std::vector<VelButtonWindowLess*> buttons;
+    for (const ActionRecord& action : kActions) {
+        VelButtonWindowLess* button = GetButton(action.id);
+        if (!button || button->GetText().empty() || !button->GetFont())
+            continue;
+        buttons.push_back(button);
+        lines.push_back(VelSharedLine{button->GetFont(), button->GetText(),
+                                      button->GetWidth() - VelButtonWindowLess::kTextIndentPixels});
+    }
+    const int points = FitSharedPoints(canvas, lines);
+    for (VelButtonWindowLess* button : buttons)
+        button->SetCaptionPoints(points);
+    m_captionPointsDpi = VelFont::GetScreenDpiY();
 }
 
 void VelContactView::ShowContact(const VelContactItem* contact)
@@ -449,5 +473,6 @@ int VelContactView::OnPaint(const VelPaintEventArgs* args)
     if (!args || !args->canvas)
         return 0;
     args->canvas->FillGradient(VelRect(0, 0, GetWidth(), GetHeight()), m_background, kGradientTopToBottom);
+    ShareCaptionPoints(args->canvas);
     return 0;
 }

@@ -79,6 +79,8 @@ private:
     // True when the call came on another thread and was posted to the view's.
     bool PostToOwner(int code, int32_t id);
     void InvalidateWhole();
+    // Gives the action buttons the one size their captions all fit at.
+    void ShareCaptionPoints(VelCanvas* canvas);
 
     std::wstring m_name;
     std::wstring m_workNumber;
@@ -92,6 +94,8 @@ private:
     int m_gap;
     int m_columnPitch;
     int m_rowPitch;
+    // The resolution the actions' one caption size was measured at; 0: not yet.
+    int m_captionPointsDpi;
     std::map<int, VelButtonWindowLess*> m_buttons;
     std::map<int, VelStaticText*> m_pictures;
     VelGradient m_background;

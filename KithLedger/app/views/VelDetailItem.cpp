@@ -3,6 +3,7 @@
 #include "VelCanvas.h"
 #include "VelDateTime.h"
 #include "VelDatedItem.h"
+#include "VelFontFit.h"
 #include "VelKlTheme.h"
 #include "VelThemeLibrary.h"
 
@@ -46,9 +47,14 @@ void VelDetailItem::PaintContent(VelCanvas* canvas, const RECT& rect)
     canvas->SetFont(theme->GetMediumFont());
     canvas->SetTextColor(theme->GetItemTextColor(colour));
     canvas->SetTextFormat(m_secondFormat);
-    canvas->DrawText(
-        GetText(), VelPoint(rect.left + margins.left, rect.top + margins.top),
-        SIZE{std::abs(rect.right - rect.left) - margins.right - margins.left, height - margins.bottom - margins.top});
+    const VelPoint at(rect.left + margins.left, rect.top + margins.top);
+    const SIZE box{std::abs(rect.right - rect.left) - margins.right - margins.left,
+                   height - margins.bottom - margins.top};
+    // A text broken over lines is no number to fit onto one.
+    if (m_secondFormat & DT_SINGLELINE)
+        DrawNumberOrText(canvas, GetText(), at, box);
+    else
+        canvas->DrawText(GetText(), at, box);
     canvas->RestoreState();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "VelCanvas.h"
+#include "VelFontFit.h"
 
 #include <string>
 
@@ -12,3 +13,13 @@
 void DrawFittedText(VelCanvas* canvas, const std::wstring& text, const VelPoint& point, const SIZE& size,
                     VelFont* normalFont, VelFont* highlightFont, const VelColor& normalColor,
                     const VelColor& highlightColor, int highlightStart, int highlightLength);
+
+// The same line kept to its box, fitted as FitLineWith fits a line: from the
+// normal font's own size down to `minPoints` (both fonts at the size chosen),
+// then shortened, a number in its middle and other text at its end. The
+// highlight stays on the characters that remain, and on the ellipsis where
+// it covered some that were cut. Gives the line drawn.
+VelFittedLine DrawFittedTextInBox(VelCanvas* canvas, const std::wstring& text, const VelPoint& point, const SIZE& size,
+                                  VelFont* normalFont, VelFont* highlightFont, const VelColor& normalColor,
+                                  const VelColor& highlightColor, int highlightStart, int highlightLength,
+                                  int minPoints);

@@ -218,10 +218,17 @@ void VelKlTheme::DrawGroupHeaderBackground(VelCanvas* canvas, const RECT& rect)
 void VelKlTheme::DrawGroupHeaderText(VelCanvas* canvas, const VelPoint& point, const std::wstring& text,
                                      const SIZE& size)
 {
-    const int y = point.y + (size.cy - GetMediumTextMetrics(canvas)->metrics.tmHeight) / 2;
+    const TEXTMETRICW& metrics = GetMediumTextMetrics(canvas)->metrics;
+    const int y = point.y + (size.cy - metrics.tmHeight) / 2;
+    const int left = point.x + GetMetrics().GetGroupHeaderIndent();
+    // A long company or category ends in an ellipsis short of the row's edge.
+    const SIZE box{std::max(0L, LONG(point.x + size.cx - GetMetrics().GetGridLineInset() - left)),
+                   metrics.tmHeight + metrics.tmExternalLeading};
+    const UINT format = canvas->GetTextFormat();
+    canvas->SetTextFormat((format & ~UINT(DT_NOCLIP)) | DT_SINGLELINE | DT_END_ELLIPSIS);
     VelColor color;
-    DrawTextWith(canvas, GetMediumFont(), GetGroupHeaderTextColor(color),
-                 VelPoint(point.x + GetMetrics().GetGroupHeaderIndent(), y), text, nullptr, true);
+    DrawTextWith(canvas, GetMediumFont(), GetGroupHeaderTextColor(color), VelPoint(left, y), text, &box, true);
+    canvas->SetTextFormat(format);
 }
 
 void VelKlTheme::DrawGroupMark(VelCanvas* canvas, const RECT& rect, UINT imageId)

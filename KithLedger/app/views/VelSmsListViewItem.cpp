@@ -2,6 +2,7 @@
 
 #include "VelBitmap.h"
 #include "VelCanvas.h"
+#include "VelFontFit.h"
 #include "VelKlResourceIds.h"
 #include "VelKlTheme.h"
 #include "VelLocalizedStrings.h"
@@ -98,7 +99,7 @@ void VelSmsListViewItem::PaintContent(VelCanvas* canvas, const RECT& rect)
     canvas->SetFont(tiny);
     VelColor dim;
     canvas->SetTextColor(theme->GetDimTextColor(dim));
-    canvas->DrawText(GetSecondLine(), VelPoint(x, top + h1), SIZE{width, LineHeight(canvas, tiny)});
+    DrawNumberOrText(canvas, GetSecondLine(), VelPoint(x, top + h1), SIZE{width, LineHeight(canvas, tiny)});
 
     canvas->SetTextFormat(kTimeFormat);
     canvas->SetFont(small);

@@ -13,8 +13,10 @@ key face fits a quarter of the width by that row. On 240 x 320 the title-bar
 buttons halve to 30, but the texts keep their point sizes: the tab images (and
 so the keypad rows) stay 28 high for a key's two caption lines, and the
 picture frame keeps the room of a 70 x 70 picture. The contact view's action
-faces have the same shape at both sizes, high enough for a caption on two
-lines above its number at the phone's DPI (192 at 480 x 640, 96 at 240 x 320).
+faces have the same shape at both sizes: one column across the screen, wide
+enough for a long international number whole beside the glyph and high
+enough for the caption above it at the phone's DPI (192 at 480 x 640, 96 at
+240 x 320), five of them under the picture.
 """
 
 import math
@@ -50,9 +52,9 @@ class Screen:
 
 SCREENS = {
     "480x640": Screen(title=1.0, tab=1.0, icon=1.0, mark=1.0, frame=1.0, small=1.0,
-                      action=(212, 76, 1.0), name=(300, 40, 1.0), key=(112, 34, 1.0)),
+                      action=(448, 64, 1.0), name=(300, 40, 1.0), key=(112, 34, 1.0)),
     "240x320": Screen(title=0.5, tab=28 / 38.0, icon=0.6, mark=0.5, frame=1.0, small=0.85,
-                      action=(212, 76, 0.5), name=(256, 64, 0.5), key=(112, 52, 0.5)),
+                      action=(448, 64, 0.5), name=(256, 64, 0.5), key=(112, 52, 0.5)),
 }
 SCREEN = SCREENS["480x640"]
 

@@ -1,6 +1,7 @@
 #include "VelTabBar.h"
 
 #include "VelControlCore.h"
+#include "VelFontFit.h"
 #include "VelTheme.h"
 #include "VelTabPage.h"
 #include "VelToolbar.h"
@@ -22,7 +23,7 @@ VelTabBar::VelTabBar(Position position, VelObject* parent, const std::string& na
       m_barWidth(VelTheme::GetMetrics().GetTabBarWidth()), m_currentIndex(-1),
       m_toolbar(
           new VelToolbar(IsSideBar(position) ? DWORD(VelToolbar::kStyleVertical) : DWORD(0), this, "tabbar-control")),
-      m_buttonStyle(kTabButtonStyle)
+      m_buttonStyle(kTabButtonStyle), m_captionPoints(0), m_captionPointsDpi(0)
 {
     Created += VelBind(this, &VelTabBar::Layout);
     m_toolbar->ItemClicked += VelBind(this, &VelTabBar::OnButtonClicked);
@@ -81,6 +82,7 @@ int VelTabBar::AddPage(int position, VelTabPage* page)
         new VelToolbarButton(page->GetPageId(), page->GetCaption(), page->GetImage(), page->GetSelectedImage(),
                              page->GetHighlightedImage(), m_buttonStyle, this, "tabbar-page-button");
     button->SetSize(SIZE{m_barWidth, m_barHeight});
+    button->SetCaptionPoints([this](VelCanvas* canvas) { return SharedCaptionPoints(canvas); });
     const int index = m_toolbar->InsertItem(position, button);
     if (index < 0) {
         delete button;
@@ -90,6 +92,7 @@ int VelTabBar::AddPage(int position, VelTabPage* page)
     page->Changed += VelBind(this, &VelTabBar::OnPageChanged);
     const VelObject* object = dynamic_cast<VelObject*>(page);
     m_pages.insert(m_pages.begin() + index, PageEntry{page, object ? object->GetId() : -1});
+    RemeasureCaptions();
     // The current page moved up one place: its index and its pressed button follow it.
     if (m_currentIndex >= index) {
         ++m_currentIndex;
@@ -188,4 +191,35 @@ void VelTabBar::RefreshButton(VelTabPage* page)
     button->SetHighlightedImage(page->GetHighlightedImage());
     button->SetSelectedImage(page->GetSelectedImage());
     button->SetImage(page->GetImage());
+    RemeasureCaptions();
+}
+
+void VelTabBar::RemeasureCaptions()
+{
+    m_captionPointsDpi = 0;
+    // One caption's count can change the size of all of them.
+    if (m_toolbar->IsCreated())
+        m_toolbar->InvalidateRect(m_toolbar->GetClientRect());
+}
+
+int VelTabBar::SharedCaptionPoints(VelCanvas* canvas)
+{
+    if (m_captionPointsDpi != VelFont::GetScreenDpiY()) {
+        m_captionPoints = MeasureSharedPoints(canvas);
+        m_captionPointsDpi = VelFont::GetScreenDpiY();
+    }
+    return m_captionPoints > 0 ? m_captionPoints : canvas->GetFont()->GetPointSize();
+}
+
+int VelTabBar::MeasureSharedPoints(VelCanvas* canvas)
+{
+    std::vector<VelSharedLine> lines;
+    for (const PageEntry& entry : m_pages)
+        if (VelToolbarButton* button = FindButton(entry.page->GetPageId())) {
+            SIZE size;
+            button->GetSize(size);
+            if (!button->GetText().empty())
+                lines.push_back(VelSharedLine{button->GetTextFont(), button->GetText(), int(size.cx)});
+        }
+    return FitSharedPoints(canvas, lines);
 }

@@ -62,6 +62,10 @@ private:
     };
 
     void RefreshButton(VelTabPage* page);
+    // The one size of every tab's caption: the largest at which all fit whole.
+    int SharedCaptionPoints(VelCanvas* canvas);
+    int MeasureSharedPoints(VelCanvas* canvas);
+    void RemeasureCaptions();
 
     Position m_position;
     int m_barHeight;
@@ -70,4 +74,6 @@ private:
     std::vector<PageEntry> m_pages;
     VelToolbar* m_toolbar;
     DWORD m_buttonStyle;
+    int m_captionPoints;
+    int m_captionPointsDpi;  // 0: to be measured
 };

@@ -109,6 +109,7 @@ void VelToolbarButton::Paint(VelCanvas* canvas, const RECT& rect)
         canvas->SetOpaque(false);
         canvas->SetBackColor(VelColor(0, 0, 0));
         const int top = (m_style & kStyleTextAbove) ? area.top : area.bottom - band;
+        VelPointSizeScope shared(canvas, m_captionPoints ? m_captionPoints(canvas) : m_font.GetPointSize());
         DrawFittedLine(canvas, m_text, VelPoint(area.left, top), SIZE{width, band});
     }
 }

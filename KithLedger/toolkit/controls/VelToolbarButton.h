@@ -2,6 +2,7 @@
 #include "VelFont.h"
 #include "VelToolbarItem.h"
 
+#include <functional>
 #include <string>
 
 class VelBitmap;
@@ -35,6 +36,12 @@ public:
     virtual void SetSelectedImage(VelBitmap* image);
     virtual VelBitmap* GetSelectedImage() const;
 
+    // Buttons side by side may show their captions in one size: the size for
+    // the canvas painting, asked at each paint. None: the font's own.
+    typedef std::function<int(VelCanvas* canvas)> CaptionPoints;
+    void SetCaptionPoints(const CaptionPoints& points) { m_captionPoints = points; }
+    VelFont* GetTextFont() { return &m_font; }
+
     void GetSize(SIZE& size) const override;
     void SetSize(const SIZE& size) override;
     void Paint(VelCanvas* canvas, const RECT& rect) override;
@@ -52,4 +59,5 @@ private:
     VelBitmap* m_selectedImage;
     VelBitmap* m_highlightedImage;
     SIZE m_size;
+    CaptionPoints m_captionPoints;
 };

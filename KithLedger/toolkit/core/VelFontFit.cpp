@@ -1,6 +1,13 @@
 #include "VelFontFit.h"
 
+#include <algorithm>
+#include <climits>
+#include <cwchar>
 #include <cwctype>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -30,62 +37,176 @@ size_t CountStart(const std::wstring& text)
     return start;
 }
 
+// `keep` characters of the number around the ellipsis, the last digits
+// getting the odd one; no blank left beside the ellipsis.
+VelFittedLine CutInTheMiddle(const std::wstring& text, size_t keep, int points)
+{
+    const size_t tail = (keep + 1) / 2;
+    size_t headEnd = keep - tail;
+    while (headEnd > 0 && text[headEnd - 1] == L' ')
+        --headEnd;
+    size_t tailStart = text.size() - tail;
+    while (tailStart < text.size() && text[tailStart] == L' ')
+        ++tailStart;
+    return VelFittedLine{text.substr(0, headEnd) + kEllipsis + text.substr(tailStart), points, true, headEnd,
+                         tailStart - headEnd};
+}
+
+// The most characters, 1 to `most`, a shortening keeps within the width
+// (shortenings widen as they keep more); 0 when not even one fits.
+template <typename Shorten>
+size_t MostKept(size_t most, const Shorten& shorten, const VelLineMeasure& measure, int width)
+{
+    size_t fits = 0;
+    size_t low = 1;
+    size_t high = most;
+    while (low <= high) {
+        const size_t middle = low + (high - low) / 2;
+        if (measure(shorten(middle)) <= width) {
+            fits = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return fits;
+}
+
+bool IsNumberSign(wchar_t c)
+{
+    return c == L'+' || c == L' ' || c == L'-' || c == L'(' || c == L')' || c == L'.' || c == L'#' || c == L'*' ||
+           c == L'/' || c == L',' || c == L';';
+}
+
+// The letters of an extension ("x", "ext") or of a pause or wait ("p", "w").
+bool IsNumberLetter(wchar_t c) { return std::wcschr(L"xXeEtTpPwW", c) != nullptr; }
+
+// Sized copies by description, size and screen resolution.
+typedef std::tuple<std::wstring, LONG, BYTE, BYTE, BYTE, BYTE, BYTE, int, int> SizedKey;
+
 }  // namespace
+
+VelFont* SizedFont(VelFont* font, int points)
+{
+    if (!font || font->GetPointSize() == points)
+        return font;
+    static std::mutex lock;
+    static std::map<SizedKey, std::unique_ptr<VelFont>> fonts;
+    const LOGFONTW& lf = font->GetLogFont();
+    const SizedKey key(lf.lfFaceName, lf.lfWeight, lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet,
+                       lf.lfQuality, points, VelFont::GetScreenDpiY());
+    std::lock_guard<std::mutex> hold(lock);
+    std::unique_ptr<VelFont>& sized = fonts[key];
+    if (!sized) {
+        sized.reset(new VelFont(*font));
+        sized->SetPointSize(points);
+    }
+    return sized.get();
+}
 
 VelPointSizeScope::VelPointSizeScope(VelCanvas* canvas, int points) : m_canvas(canvas), m_before(canvas->GetFont())
 {
-    if (points == m_before->GetPointSize())
-        return;
-    m_sized.reset(new VelFont(*m_before));
-    m_sized->SetPointSize(points);
-    m_canvas->SetFont(m_sized.get());
+    if (m_before && points != m_before->GetPointSize())
+        m_canvas->SetFont(SizedFont(m_before, points));
 }
 
 VelPointSizeScope::~VelPointSizeScope()
 {
-    if (m_sized)
+    if (m_canvas->GetFont() != m_before)
         m_canvas->SetFont(m_before);
 }
 
 bool IsNumberText(const std::wstring& text)
 {
-    bool digit = false;
+    int digits = 0;
+    int letters = 0;
     for (wchar_t c : text) {
-        if (std::iswdigit(c))
-            digit = true;
-        else if (c != L'+' && c != L' ' && c != L'-' && c != L'(' && c != L')' && c != L'.' && c != L'#' && c != L'*')
+        if (c >= L'0' && c <= L'9')
+            ++digits;
+        else if (IsNumberLetter(c))
+            ++letters;
+        else if (!IsNumberSign(c))
             return false;
     }
-    return digit;
+    // A few letters among many digits; a word is not a number.
+    return digits > 0 && 2 * letters <= digits;
+}
+
+VelFittedLine FitLineWith(const std::wstring& text, int ownPoints, int minPoints, int width,
+                          const VelLineMeasure& measure)
+{
+    if (text.empty())
+        return VelFittedLine{text, ownPoints, true, 0, 0};
+    for (int points = ownPoints; points >= minPoints; --points) {
+        const VelFittedLine whole{text, points, true, 0, 0};
+        if (measure(whole) <= width)
+            return whole;
+    }
+    const int points = std::min(ownPoints, minPoints);
+    if (IsNumberText(text)) {
+        const size_t keep = MostKept(
+            text.size() - 1, [&](size_t n) { return CutInTheMiddle(text, n, points); }, measure, width);
+        if (keep > 0)
+            return CutInTheMiddle(text, keep, points);
+        VelFittedLine cut{kEllipsis, points, true, 0, text.size()};
+        cut.fits = measure(cut) <= width;
+        return cut;
+    }
+    const size_t countStart = CountStart(text);
+    const std::wstring tail = countStart == std::wstring::npos ? std::wstring() : text.substr(countStart);
+    const std::wstring head = countStart == std::wstring::npos ? text : text.substr(0, countStart);
+    auto cutAtEnd = [&](size_t keep) {
+        return VelFittedLine{head.substr(0, keep) + kEllipsis + tail, points, true, keep, head.size() - keep};
+    };
+    if (!head.empty()) {
+        const size_t keep = MostKept(head.size() - 1, cutAtEnd, measure, width);
+        const VelFittedLine cut = cutAtEnd(keep);
+        if (keep > 0 || measure(cut) <= width)
+            return cut;
+    }
+    // Not even one letter beside the count: the count alone, whole.
+    VelFittedLine alone{tail.empty() ? std::wstring(kEllipsis) : tail.substr(tail.find(L'(')), points, true, 0, 0};
+    alone.fits = measure(alone) <= width;
+    return alone;
 }
 
 VelFittedLine FitLine(VelCanvas* canvas, const std::wstring& text, int width)
 {
     const int own = canvas->GetFont()->GetPointSize();
-    if (text.empty() || canvas->MeasureText(text).cx <= width)
-        return VelFittedLine{text, own, true};
-    const int floor = own < kLegibleFloorPoints ? own : kLegibleFloorPoints;
-    for (int points = own - 1; points >= floor; --points) {
-        VelPointSizeScope sized(canvas, points);
-        if (canvas->MeasureText(text).cx <= width)
-            return VelFittedLine{text, points, true};
+    return FitLineWith(text, own, std::min(own, kLegibleFloorPoints), width, [canvas](const VelFittedLine& line) {
+        VelPointSizeScope sized(canvas, line.points);
+        return int(canvas->MeasureText(line.text).cx);
+    });
+}
+
+size_t FittedPosition(const VelFittedLine& line, size_t position)
+{
+    if (line.cutCount == 0 || position < line.cutAt)
+        return std::min(position, line.text.size());
+    if (position < line.cutAt + line.cutCount)
+        return line.cutAt;
+    return std::min(position - line.cutCount + 1, line.text.size());
+}
+
+int FitSharedPoints(VelCanvas* canvas, const std::vector<VelSharedLine>& lines)
+{
+    if (lines.empty())
+        return 0;
+    VelFont* before = canvas->GetFont();
+    int shared = INT_MAX;
+    for (const VelSharedLine& line : lines) {
+        const int own = line.font->GetPointSize();
+        const int floor = std::min(own, kLegibleFloorPoints);
+        int points = own;
+        for (; points > floor; --points) {
+            canvas->SetFont(SizedFont(line.font, points));
+            if (canvas->MeasureText(line.text).cx <= line.width)
+                break;
+        }
+        shared = std::min(shared, points);
     }
-    // A number cut is a wrong number: whole, at the floor, even past the box.
-    if (IsNumberText(text))
-        return VelFittedLine{text, floor, false};
-    const size_t countStart = CountStart(text);
-    const std::wstring tail = countStart == std::wstring::npos ? std::wstring() : text.substr(countStart);
-    const std::wstring head = countStart == std::wstring::npos ? text : text.substr(0, countStart);
-    // One font at the floor for every shortening tried, not one a letter.
-    VelPointSizeScope atFloor(canvas, floor);
-    for (size_t keep = head.size(); keep-- > 0;) {
-        const std::wstring shortened = head.substr(0, keep) + kEllipsis + tail;
-        if (canvas->MeasureText(shortened).cx <= width)
-            return VelFittedLine{shortened, floor, true};
-    }
-    // Not even one letter beside the count: the count alone, whole.
-    const std::wstring count = tail.empty() ? std::wstring(kEllipsis) : tail.substr(tail.find(L'('));
-    return VelFittedLine{count, floor, canvas->MeasureText(count).cx <= width};
+    canvas->SetFont(before);
+    return shared;
 }
 
 bool FitTwoLines(VelCanvas* canvas, const std::wstring& text, int width, int height, VelWrappedLines* lines)
@@ -124,12 +245,27 @@ void DrawFittedLine(VelCanvas* canvas, const std::wstring& text, const VelPoint&
 void DrawFittedLine(VelCanvas* canvas, const VelFittedLine& line, const VelPoint& point, const SIZE& size)
 {
     const UINT format = canvas->GetTextFormat();
-    // What must be read whole is not cut by the box either.
+    // Never past the box; what is too wide even so keeps its start, not an ellipsis of the platform's.
+    UINT drawn = format & ~UINT(DT_NOCLIP);
     if (!line.fits)
-        canvas->SetTextFormat((format & ~(DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) | DT_NOCLIP);
+        drawn &= ~UINT(DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
+    if (drawn != format)
+        canvas->SetTextFormat(drawn);
+    const int ownHeight = LineHeightOf(canvas);
     {
         VelPointSizeScope sized(canvas, line.points);
-        canvas->DrawText(line.text, point, size);
+        // A smaller size stands in the middle of the line the own size would fill.
+        const int lift = (format & (DT_VCENTER | DT_BOTTOM)) ? 0 : std::max(0, ownHeight - LineHeightOf(canvas)) / 2;
+        canvas->DrawText(line.text, VelPoint(point.x, point.y + lift), SIZE{size.cx, size.cy - lift});
     }
-    canvas->SetTextFormat(format);
+    if (drawn != format)
+        canvas->SetTextFormat(format);
+}
+
+void DrawNumberOrText(VelCanvas* canvas, const std::wstring& text, const VelPoint& point, const SIZE& size)
+{
+    if (IsNumberText(text))
+        DrawFittedLine(canvas, text, point, size);
+    else
+        canvas->DrawText(text, point, size);
 }

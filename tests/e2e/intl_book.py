@@ -6,7 +6,7 @@ books write them, long names and long companies.
     python3 intl_book.py --count 60   # more of them
 
 book() gives the contacts as dicts of kldevice's field names (fileas, first,
-last, company, mobile, work, home); commands() gives each as the arguments of
+last, company, mobile, work, home) and the locale each was made in; commands() gives each as the arguments of
 "kldevice contact add".
 """
 
@@ -161,10 +161,12 @@ def book(count=40, seed=20261213):
              "company": entry["company"], "mobile": entry["numbers"][0]}, "mobile")
     tries = 0
     while len(contacts) < count + len(LONG) and tries < 100 * count:
-        locale = LOCALES[locales[tries % len(locales)]]
+        name = locales[tries % len(locales)]
+        locale = LOCALES[name]
         tries += 1
         first, last = rng.choice(locale["first"]), rng.choice(locale["last"])
-        contact = {"fileas": _filed(first, last, locale.get("family_first", False)), "first": first, "last": last}
+        contact = {"locale": name, "fileas": _filed(first, last, locale.get("family_first", False)),
+                   "first": first, "last": last}
         if rng.random() < 0.5:
             contact["company"] = rng.choice(locale["company"])
         # Most have a mobile; some only a work or a home number.

@@ -81,9 +81,9 @@ vel_prefix_init() {
 # Names in Chinese, Japanese, Korean and Devanagari: a phone sold where they
 # are written carries fonts for them, linked behind its own faces. Wine finds
 # Debian's font files through fontconfig; the link names them for every face
-# the program asks for (Tahoma, Verdana) and the one drawn for both. Tahoma
-# is named outright: a face that is missing but linked would be drawn with
-# the first linked font.
+# the program asks for (Tahoma, Verdana) and the one drawn for both, whose
+# bold is a face of its own name here. Tahoma is named outright: a face that
+# is missing but linked would be drawn with the first linked font.
 VEL_FONT_LINKS='wqy-microhei.ttc,WenQuanYi Micro Hei\0Lohit-Devanagari.ttf,Lohit Devanagari'
 vel_prefix_fonts() {
   # Set when the prefix's saved registry lacks them, so that a link changed
@@ -92,7 +92,7 @@ vel_prefix_fonts() {
   local face link='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
   grep -qxF '"Tahoma"="DejaVu Sans"' "$WINEPREFIX/user.reg" 2>/dev/null ||
     vel_reg 'HKCU\Software\Wine\Fonts\Replacements' /v Tahoma /d 'DejaVu Sans' || return 1
-  for face in Tahoma Verdana 'DejaVu Sans'; do
+  for face in Tahoma Verdana 'DejaVu Sans' 'DejaVu Sans Bold'; do
     grep -qxF "\"$face\"=str(7):\"$VEL_FONT_LINKS\\0\"" "$WINEPREFIX/system.reg" 2>/dev/null ||
       vel_reg "$link" /v "$face" /t REG_MULTI_SZ /d "$VEL_FONT_LINKS" || return 1
   done

@@ -851,13 +851,15 @@ def lit(colour, ground=SLATE):
     return max(abs(a - b) for a, b in zip(colour, ground)) > 40
 
 
+def separators(frame, top, bottom):
+    """The scanlines of the lines between a group's rows."""
+    return [y for y in range(top, bottom) if all(near(frame(x, y), SEPARATOR, 6) for x in range(W // 4, W * 3 // 4, 16))]
+
+
 def one_row(frame):
     """Whether the list above the keypad shows one group of one row: one
     header, and no separator under it."""
-    if headers(frame, bottom=KEYPAD_TOP) != [TITLE]:
-        return False
-    return not any(all(near(frame(x, y), SEPARATOR, 6) for x in range(24, 440, 16))
-                   for y in range(TITLE + HEADER, KEYPAD_TOP))
+    return headers(frame, bottom=KEYPAD_TOP) == [TITLE] and not separators(frame, TITLE + HEADER, KEYPAD_TOP)
 
 
 def ink_box(frame, x0, y0, x1, y1):
@@ -879,11 +881,11 @@ def holds_block(frame, band, block):
     return False
 
 
-def ink_lines(frame, y0, y1):
+def ink_lines(frame, y0, y1, x0=0, x1=W - 16):
     """The runs [top, bottom) of the scanlines with ink between y0 and y1."""
     runs, top = [], None
     for y in range(y0, y1):
-        inked = any(lit(frame(x, y)) for x in range(0, frame.width - 16))
+        inked = any(lit(frame(x, y)) for x in range(x0, x1))
         if inked and top is None:
             top = y
         elif not inked and top is not None:
@@ -905,11 +907,31 @@ def reference_row(frame):
     return block, (0, TITLE + HEADER, W, number_top), (0, TITLE + HEADER, W, number_bottom + 2)
 
 
-def feed_book(device, book):
+def kldevice_utf8(device, *args):
     # Wine reads a program's arguments in the locale's character set.
     env = dict(device.env, LC_ALL="C.UTF-8")
+    command = [WINE, os.path.join(BUILD, "out", "kldevice.exe")] + list(args)
+    for _ in range(3):
+        done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+        out = done.stdout.decode("utf-8", "replace")
+        # Now and then Wine ends at once, silently, on a busy machine: the
+        # program, which always says what it did, never ran.
+        if done.returncode == 0 or out:
+            break
+    if done.returncode != 0:
+        raise Failure("kldevice %s failed (%d): %s" % (" ".join(args), done.returncode, out))
+    return out
+
+
+def feed_book(device, book):
     for contact in book:
-        wine([os.path.join(BUILD, "out", "kldevice.exe")] + intl_book.command(contact), env=env)
+        kldevice_utf8(device, *intl_book.command(contact))
+
+
+# A message in each script that has its own font, from a contact who writes it.
+GREETINGS = {"zh_CN": "\u660e\u5929\u89c1", "ja_JP": "\u307e\u305f\u660e\u65e5",
+             "ko_KR": "\ub0b4\uc77c \ubd10\uc694", "hi_IN": "\u0915\u0932 \u092e\u093f\u0932\u0924\u0947 \u0939\u0948\u0902"}
 
 
 def case_international_book():
@@ -920,6 +942,13 @@ def case_international_book():
     try:
         feed_book(device, book + [reference])
         everyone = book + [reference]
+        # Unread, so drawn in the bold fonts: the newest named and written
+        # with the missing glyph.
+        kldevice_utf8(device, "sms", "receive", "+44 1632 960 998", NO_GLYPH, "--name", NO_GLYPH, "--minutes-ago", "1")
+        for minutes, (locale, text) in enumerate(sorted(GREETINGS.items()), 2):
+            sender = next(c for c in book if c.get("locale") == locale)
+            kldevice_utf8(device, "sms", "receive", intl_book.primary_number(sender), text, "--name", sender["fileas"],
+                          "--minutes-ago", str(minutes))
         program.start()
         settled(program)
         shot(program, "international-contacts")
@@ -965,6 +994,29 @@ def case_international_book():
             frame = search(digits_finding(everyone, long_row), "long-" + contact["last"][:8].lower())
             expect(region(frame, *right) == region(boxed, *right),
                    "%s drawn past its text box: %s" % (long_row["fileas"], ink_box(frame, *right)))
+
+        # The messages, unread: text and sender in the bold fonts. The first
+        # row's two boxes are the missing glyph's in those fonts.
+        tab(program, "messages")
+        messages = settled(program)
+        shot(program, "international-messages")
+        lines = separators(messages, TITLE + HEADER, H - 64)
+        tops = [TITLE + HEADER] + [a + 1 for a, b in zip(lines, lines[1:] + [None]) if b != a + 1]
+        bottoms = [b for a, b in zip([None] + lines, lines) if a != b - 1]
+        bottoms.append(tops[-1] + bottoms[0] - tops[0])
+        rows = list(zip(tops, bottoms))
+        expect(len(rows) == len(GREETINGS) + 1, "a row a message: %s" % rows)
+        # The text stands right of the row's icon (L / 10) and left of its time.
+        text_left, text_right = H // 10, W // 2
+        boxes = [ink_box(messages, text_left, top, text_right, bottom)
+                 for top, bottom in ink_lines(messages, rows[0][0], rows[0][1], text_left, text_right)]
+        expect(len(boxes) == 2, "the first row's two lines: %s" % boxes)
+        blocks = [[region(messages, box[0], y, box[2], y + 1) for y in range(box[1], box[3])] for box in boxes]
+        for (top, bottom), locale in zip(rows[1:], sorted(GREETINGS)):
+            band = (text_left, top, text_right, bottom)
+            expect(ink_box(messages, *band) is not None, "the %s message drawn" % locale)
+            expect(not any(holds_block(messages, band, block) for block in blocks),
+                   "the %s message drawn with boxes" % locale)
         code, _ = program.close()
         expect(code == 0, "exit code %s" % code)
     except Exception:

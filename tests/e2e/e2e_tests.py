@@ -907,10 +907,12 @@ def reference_row(frame):
     return block, (0, TITLE + HEADER, W, number_top), (0, TITLE + HEADER, W, number_bottom + 2)
 
 
-def kldevice_utf8(device, *args):
+def run_utf8(device, exe, *args):
+    """Runs one of the build's programs with text arguments; its exit code
+    and what it printed."""
     # Wine reads a program's arguments in the locale's character set.
     env = dict(device.env, LC_ALL="C.UTF-8")
-    command = [WINE, os.path.join(BUILD, "out", "kldevice.exe")] + list(args)
+    command = [WINE, os.path.join(BUILD, "out", exe)] + list(args)
     for _ in range(3):
         done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL)
@@ -919,8 +921,13 @@ def kldevice_utf8(device, *args):
         # program, which always says what it did, never ran.
         if done.returncode == 0 or out:
             break
-    if done.returncode != 0:
-        raise Failure("kldevice %s failed (%d): %s" % (" ".join(args), done.returncode, out))
+    return done.returncode, out
+
+
+def kldevice_utf8(device, *args):
+    code, out = run_utf8(device, "kldevice.exe", *args)
+    if code != 0:
+        raise Failure("kldevice %s failed (%d): %s" % (" ".join(args), code, out))
     return out
 
 
@@ -940,6 +947,11 @@ def case_international_book():
     device = Device(seed=False)
     program = Program(device)
     try:
+        # Every character of the names, companies and messages drawn alone in
+        # the program's faces, at every size of its text.
+        texts = [c[field] for c in book for field in ("fileas", "company") if c.get(field)] + list(GREETINGS.values())
+        code, out = run_utf8(device, "ledger_churn.exe", "glyphs", *[t for t in texts if max(map(ord, t)) > 0x24F])
+        expect(code == 0, "characters drawn as the box of a missing glyph:\n%s" % out)
         feed_book(device, book + [reference])
         everyone = book + [reference]
         # Unread, so drawn in the bold fonts: the newest named and written

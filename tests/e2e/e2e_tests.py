@@ -964,6 +964,30 @@ def case_international_book():
         program.start()
         settled(program)
         shot(program, "international-contacts")
+        # The messages, unread: text and sender in the bold fonts. The first
+        # row's two boxes are the missing glyph's in those fonts.
+        tab(program, "messages")
+        messages = settled(program)
+        shot(program, "international-messages")
+        lines = separators(messages, TITLE + HEADER, H - 64)
+        tops = [TITLE + HEADER] + [a + 1 for a, b in zip(lines, lines[1:] + [None]) if b != a + 1]
+        bottoms = [b for a, b in zip([None] + lines, lines) if a != b - 1]
+        bottoms.append(tops[-1] + bottoms[0] - tops[0])
+        rows = list(zip(tops, bottoms))
+        expect(len(rows) == len(GREETINGS) + 1, "a row a message: %s" % rows)
+        # The text stands right of the row's icon (L / 10) and left of its time.
+        text_left, text_right = H // 10, W // 2
+        boxes = [ink_box(messages, text_left, top, text_right, bottom)
+                 for top, bottom in ink_lines(messages, rows[0][0], rows[0][1], text_left, text_right)]
+        expect(len(boxes) == 2, "the first row's two lines: %s" % boxes)
+        blocks = [[region(messages, box[0], y, box[2], y + 1) for y in range(box[1], box[3])] for box in boxes]
+        for (top, bottom), locale in zip(rows[1:], sorted(GREETINGS)):
+            band = (text_left, top, text_right, bottom)
+            expect(ink_box(messages, *band) is not None, "the %s message drawn" % locale)
+            expect(not any(holds_block(messages, band, block) for block in blocks),
+                   "the %s message drawn with boxes" % locale)
+        tab(program, "contacts")
+        settled(program)
         program.tap(*UNDOCK)
         program.wait_frame(lambda f: min(f(20, KEYPAD_TOP + 19)) > 150, 5, "the keypad to undock")
         full = settled(program)
@@ -1007,28 +1031,6 @@ def case_international_book():
             expect(region(frame, *right) == region(boxed, *right),
                    "%s drawn past its text box: %s" % (long_row["fileas"], ink_box(frame, *right)))
 
-        # The messages, unread: text and sender in the bold fonts. The first
-        # row's two boxes are the missing glyph's in those fonts.
-        tab(program, "messages")
-        messages = settled(program)
-        shot(program, "international-messages")
-        lines = separators(messages, TITLE + HEADER, H - 64)
-        tops = [TITLE + HEADER] + [a + 1 for a, b in zip(lines, lines[1:] + [None]) if b != a + 1]
-        bottoms = [b for a, b in zip([None] + lines, lines) if a != b - 1]
-        bottoms.append(tops[-1] + bottoms[0] - tops[0])
-        rows = list(zip(tops, bottoms))
-        expect(len(rows) == len(GREETINGS) + 1, "a row a message: %s" % rows)
-        # The text stands right of the row's icon (L / 10) and left of its time.
-        text_left, text_right = H // 10, W // 2
-        boxes = [ink_box(messages, text_left, top, text_right, bottom)
-                 for top, bottom in ink_lines(messages, rows[0][0], rows[0][1], text_left, text_right)]
-        expect(len(boxes) == 2, "the first row's two lines: %s" % boxes)
-        blocks = [[region(messages, box[0], y, box[2], y + 1) for y in range(box[1], box[3])] for box in boxes]
-        for (top, bottom), locale in zip(rows[1:], sorted(GREETINGS)):
-            band = (text_left, top, text_right, bottom)
-            expect(ink_box(messages, *band) is not None, "the %s message drawn" % locale)
-            expect(not any(holds_block(messages, band, block) for block in blocks),
-                   "the %s message drawn with boxes" % locale)
         code, _ = program.close()
         expect(code == 0, "exit code %s" % code)
     except Exception:

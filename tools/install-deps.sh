@@ -9,6 +9,8 @@ packages=(
   cmake ninja-build googletest
   libboost-dev libsimpleini-dev
   xvfb xdotool x11-apps imagemagick fonts-dejavu-core
+  # Linked behind the program's faces for Chinese, Japanese, Korean and Devanagari names.
+  fonts-wqy-microhei fonts-lohit-deva
   python3 clang-format
 )
 

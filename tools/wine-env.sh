@@ -78,6 +78,26 @@ vel_prefix_init() {
   touch "$WINEPREFIX/.vel-ready-3"
 }
 
+# Names in Chinese, Japanese, Korean and Devanagari: a phone sold where they
+# are written carries fonts for them, linked behind its own faces. Wine finds
+# Debian's font files through fontconfig; the link names them for every face
+# the program asks for (Tahoma, Verdana) and the one drawn for both, whose
+# bold is a face of its own name here. Tahoma is named outright: a face that
+# is missing but linked would be drawn with the first linked font.
+VEL_FONT_LINKS='wqy-microhei.ttc,WenQuanYi Micro Hei\0Lohit-Devanagari.ttf,Lohit Devanagari'
+vel_prefix_fonts() {
+  # Set when the prefix's saved registry lacks them, so that a link changed
+  # here reaches every prefix, and a set-up lost with an unsaved registry is
+  # made again.
+  local face link='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+  grep -qxF '"Tahoma"="DejaVu Sans"' "$WINEPREFIX/user.reg" 2>/dev/null ||
+    vel_reg 'HKCU\Software\Wine\Fonts\Replacements' /v Tahoma /d 'DejaVu Sans' || return 1
+  for face in Tahoma Verdana 'DejaVu Sans' 'DejaVu Sans Bold'; do
+    grep -qxF "\"$face\"=str(7):\"$VEL_FONT_LINKS\\0\"" "$WINEPREFIX/system.reg" 2>/dev/null ||
+      vel_reg "$link" /v "$face" /t REG_MULTI_SZ /d "$VEL_FONT_LINKS" || return 1
+  done
+}
+
 # The contacts COM stand-in, registered again whenever it was rebuilt.
 vel_register_pimstore() {
   local dll=$VEL_BUILD_DIR/out/pimstore.dll stamp=$WINEPREFIX/.vel-pimstore-registered
@@ -90,6 +110,7 @@ vel_session_start() {
   [ -n "${VEL_WINE_SESSION:-}" ] && return 0
   vel_start_display || return 1
   vel_prefix_init || return 1
+  vel_prefix_fonts || return 1
   vel_wineserver -p && vel_started_wineserver=1
   # Wine's own service processes start with the first program and outlive it:
   # start them here, away from any pipe a caller (ctest) waits on.

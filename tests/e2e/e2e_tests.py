@@ -16,6 +16,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import intl_book  # noqa: E402
 from klharness import (BUILD, WINE, WINDOW_NAME, Device, Failure, Program, near,  # noqa: E402
                        pointer, run_cases, wait_until, whitish, wine, xdotool)
 
@@ -769,6 +770,276 @@ def case_small_screen():
         expect(view.lit(0, 250, 240, 320, lambda c: min(c) > 200) is not None, "the last actions on screen")
 
 
+# ------------------------------------------------ an international address book
+
+# What each key of the (uppercase) keypad holds for the list's search: the
+# search folds every letter to its capital first.
+KEY_CHARS = {"1": "1 ", "2": "2ABC\u00C0\u00C1\u00C2\u00C3\u00C4\u00C5\u00C7", "3": "3DEF\u00C8\u00C9\u00CA\u00CB",
+             "4": "4GHI\u00CC\u00CD\u00CE\u00CF", "5": "5JKL", "6": "6MNO\u00D2\u00D3\u00D4\u00D5\u00D6\u00D1",
+             "0": "0+-*@", "7": "7PQRS", "8": "8TUV\u00D9\u00DA\u00DB\u00DC", "9": "9WXYZ\u00DD"}
+NUMBER_PUNCTUATION = " ()-./"
+SEPARATOR = (82, 94, 110)
+# A character no font has: drawn as the box a missing glyph gets.
+NO_GLYPH = "\u0378"
+
+
+def fold(c):
+    upper = c.upper()
+    return upper if len(upper) == 1 else c
+
+
+def name_found(name, keys):
+    text = [fold(c) for c in name]
+    return any(all(text[i + k] in KEY_CHARS[key] for k, key in enumerate(keys))
+               for i in range(len(text) - len(keys) + 1))
+
+
+def number_found(number, keys):
+    """Whether the keys find the number, punctuation between its digits skipped."""
+    text = [fold(c) for c in number]
+    for start, c in enumerate(text):
+        if c not in KEY_CHARS[keys[0]]:
+            continue
+        runs = {0}
+        for c in text[start + 1:]:
+            if len(keys) - 1 in runs:
+                break
+            runs = {k + 1 for k in runs if k + 1 < len(keys) and c in KEY_CHARS[keys[k + 1]]} | (
+                runs if c in NUMBER_PUNCTUATION else set())
+            if not runs:
+                break
+        if len(keys) - 1 in runs:
+            return True
+    return False
+
+
+def found_by(book, keys):
+    return [c for c in book if name_found(c["fileas"], keys) or number_found(intl_book.primary_number(c), keys)]
+
+
+def digits_finding(book, contact):
+    """The fewest digits of the contact's number that find it alone, read
+    across its punctuation."""
+    number = intl_book.primary_number(contact)
+    at = [i for i, c in enumerate(number) if c.isdigit()]
+    for length in range(3, len(at) + 1):
+        for start in range(len(at) - length + 1):
+            span = number[at[start]:at[start + length - 1] + 1]
+            if any(c in NUMBER_PUNCTUATION for c in span):
+                keys = [number[i] for i in at[start:start + length]]
+                if found_by(book, keys) == [contact]:
+                    return keys
+    raise Failure("no run of digits finds %s alone" % number)
+
+
+def letters_finding(book, contact, accented):
+    """The fewest keys that find the contact alone by a run of its name
+    holding the given small accented letter."""
+    name = contact["fileas"]
+    key_of = {c: k for k, chars in KEY_CHARS.items() for c in chars}
+    for length in range(2, len(name) + 1):
+        for start in range(len(name) - length + 1):
+            run = name[start:start + length]
+            if accented in run and all(fold(c) in key_of for c in run):
+                keys = [key_of[fold(c)] for c in run]
+                if found_by(book, keys) == [contact]:
+                    return keys
+    raise Failure("no run of %s finds %s alone" % (accented, name))
+
+
+def lit(colour, ground=SLATE):
+    return max(abs(a - b) for a, b in zip(colour, ground)) > 40
+
+
+def separators(frame, top, bottom):
+    """The scanlines of the lines between a group's rows."""
+    return [y for y in range(top, bottom) if all(near(frame(x, y), SEPARATOR, 6) for x in range(W // 4, W * 3 // 4, 16))]
+
+
+def one_row(frame):
+    """Whether the list above the keypad shows one group of one row: one
+    header, and no separator under it."""
+    return headers(frame, bottom=KEYPAD_TOP) == [TITLE] and not separators(frame, TITLE + HEADER, KEYPAD_TOP)
+
+
+def ink_box(frame, x0, y0, x1, y1):
+    return frame.lit(x0, y0, x1, y1, lit)
+
+
+def holds_block(frame, band, block):
+    """Whether the pixels of `block` (rows of bytes) stand anywhere in the
+    band (x0, y0, x1, y1) of the frame."""
+    x0, y0, x1, y1 = band
+    rows = [region(frame, x0, y, x1, y + 1) for y in range(y0, y1)]
+    k = frame.step
+    for top in range(len(rows) - len(block) + 1):
+        at = rows[top].find(block[0])
+        while at >= 0:
+            if at % k == 0 and all(rows[top + i][at:at + len(line)] == line for i, line in enumerate(block)):
+                return True
+            at = rows[top].find(block[0], at + 1)
+    return False
+
+
+def ink_lines(frame, y0, y1, x0=0, x1=W - 16):
+    """The runs [top, bottom) of the scanlines with ink between y0 and y1."""
+    runs, top = [], None
+    for y in range(y0, y1):
+        inked = any(lit(frame(x, y)) for x in range(x0, x1))
+        if inked and top is None:
+            top = y
+        elif not inked and top is not None:
+            runs.append((top, y))
+            top = None
+    if top is not None:
+        runs.append((top, y1))
+    return runs
+
+
+def reference_row(frame):
+    """From the row of the contact named NO_GLYPH: the box's pixels (rows of
+    bytes), the band of the name's line and the band of the row's lines."""
+    lines = ink_lines(frame, TITLE + HEADER, KEYPAD_TOP)
+    expect(len(lines) == 2, "a row of a box and a number: ink at %s" % lines)
+    (box_top, box_bottom), (number_top, number_bottom) = lines
+    box = ink_box(frame, 0, box_top, W, box_bottom)
+    block = [region(frame, box[0], y, box[2], y + 1) for y in range(box[1], box[3])]
+    return block, (0, TITLE + HEADER, W, number_top), (0, TITLE + HEADER, W, number_bottom + 2)
+
+
+def run_utf8(device, exe, *args):
+    """Runs one of the build's programs with text arguments; its exit code
+    and what it printed."""
+    # Wine reads a program's arguments in the locale's character set.
+    env = dict(device.env, LC_ALL="C.UTF-8")
+    command = [WINE, os.path.join(BUILD, "out", exe)] + list(args)
+    for _ in range(3):
+        done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+        out = done.stdout.decode("utf-8", "replace")
+        # Now and then Wine ends at once, silently, on a busy machine: the
+        # program, which always says what it did, never ran.
+        if done.returncode == 0 or out:
+            break
+    return done.returncode, out
+
+
+def kldevice_utf8(device, *args):
+    code, out = run_utf8(device, "kldevice.exe", *args)
+    if code != 0:
+        raise Failure("kldevice %s failed (%d): %s" % (" ".join(args), code, out))
+    return out
+
+
+def feed_book(device, book):
+    for contact in book:
+        kldevice_utf8(device, *intl_book.command(contact))
+
+
+# A message in each script that has its own font, from a contact who writes it.
+GREETINGS = {"zh_CN": "\u660e\u5929\u89c1", "ja_JP": "\u307e\u305f\u660e\u65e5",
+             "ko_KR": "\ub0b4\uc77c \ubd10\uc694", "hi_IN": "\u0915\u0932 \u092e\u093f\u0932\u0924\u0947 \u0939\u0948\u0902"}
+
+
+def case_international_book():
+    book = intl_book.book()
+    reference = {"fileas": NO_GLYPH, "mobile": "+44 1632 960 999"}
+    device = Device(seed=False)
+    program = Program(device)
+    try:
+        # Every character of the names, companies and messages drawn alone in
+        # the program's faces, at every size of its text.
+        texts = [c[field] for c in book for field in ("fileas", "company") if c.get(field)] + list(GREETINGS.values())
+        code, out = run_utf8(device, "ledger_churn.exe", "glyphs", *[t for t in texts if max(map(ord, t)) > 0x24F])
+        expect(code == 0, "characters drawn as the box of a missing glyph:\n%s" % out)
+        feed_book(device, book + [reference])
+        everyone = book + [reference]
+        # Unread, so drawn in the bold fonts: the newest named and written
+        # with the missing glyph.
+        kldevice_utf8(device, "sms", "receive", "+44 1632 960 998", NO_GLYPH, "--name", NO_GLYPH, "--minutes-ago", "1")
+        for minutes, (locale, text) in enumerate(sorted(GREETINGS.items()), 2):
+            sender = next(c for c in book if c.get("locale") == locale)
+            kldevice_utf8(device, "sms", "receive", intl_book.primary_number(sender), text, "--name", sender["fileas"],
+                          "--minutes-ago", str(minutes))
+        program.start()
+        settled(program)
+        shot(program, "international-contacts")
+        # The messages, unread: text and sender in the bold fonts. The first
+        # row's two boxes are the missing glyph's in those fonts.
+        tab(program, "messages")
+        messages = settled(program)
+        shot(program, "international-messages")
+        lines = separators(messages, TITLE + HEADER, H - 64)
+        tops = [TITLE + HEADER] + [a + 1 for a, b in zip(lines, lines[1:] + [None]) if b != a + 1]
+        bottoms = [b for a, b in zip([None] + lines, lines) if a != b - 1]
+        bottoms.append(tops[-1] + bottoms[0] - tops[0])
+        rows = list(zip(tops, bottoms))
+        expect(len(rows) == len(GREETINGS) + 1, "a row a message: %s" % rows)
+        # The text stands right of the row's icon (L / 10) and left of its time.
+        text_left, text_right = H // 10, W // 2
+        boxes = [ink_box(messages, text_left, top, text_right, bottom)
+                 for top, bottom in ink_lines(messages, rows[0][0], rows[0][1], text_left, text_right)]
+        expect(len(boxes) == 2, "the first row's two lines: %s" % boxes)
+        blocks = [[region(messages, box[0], y, box[2], y + 1) for y in range(box[1], box[3])] for box in boxes]
+        for (top, bottom), locale in zip(rows[1:], sorted(GREETINGS)):
+            band = (text_left, top, text_right, bottom)
+            expect(ink_box(messages, *band) is not None, "the %s message drawn" % locale)
+            expect(not any(holds_block(messages, band, block) for block in blocks),
+                   "the %s message drawn with boxes" % locale)
+        tab(program, "contacts")
+        settled(program)
+        program.tap(*UNDOCK)
+        program.wait_frame(lambda f: min(f(20, KEYPAD_TOP + 19)) > 150, 5, "the keypad to undock")
+        full = settled(program)
+
+        def search(keys, what):
+            for key in keys:
+                program.tap(*key_centre(key))
+            program.wait_frame(lambda f: list_region(f, KEYPAD_TOP) != list_region(full, KEYPAD_TOP), 3,
+                               "the list to narrow")
+            frame = settled(program)
+            shot(program, "international-" + what)
+            expect(one_row(frame), "%s alone found by %s: the list shows %s" % (
+                what, "".join(keys), headers(frame, bottom=KEYPAD_TOP)))
+            program.long_press(*key_centre("back"), seconds=1.3)
+            program.wait_frame(lambda f: list_region(f, KEYPAD_TOP) == list_region(full, KEYPAD_TOP), 3,
+                               "the search cleared")
+            return frame
+
+        # The reference row: its name is one box, its number sets where the
+        # name's line ends.
+        boxed = search(digits_finding(everyone, reference), "no-glyph")
+        block, name_band, row_band = reference_row(boxed)
+
+        # Every script's name drawn, none of it as that box.
+        for locale in ("zh_CN", "ja_JP", "ko_KR", "hi_IN", "he_IL", "ar_EG", "el_GR", "ru_RU"):
+            contact = next(c for c in book if c.get("locale") == locale)
+            frame = search(digits_finding(everyone, contact), locale)
+            expect(ink_box(frame, *name_band) is not None, "%s: %s drawn" % (locale, contact["fileas"]))
+            expect(not holds_block(frame, name_band, block), "%s: %s drawn with boxes" % (locale, contact["fileas"]))
+
+        # An accented name by its small letter, whose capital the key lists.
+        jurgen = next(c for c in book if c["fileas"] == "\u00dcbel, J\u00fcrgen")
+        search(letters_finding(everyone, jurgen, "\u00fc"), "accented")
+
+        # The long names, found by numbers written with spaces and brackets:
+        # nothing of them in the picture column, beside the text's box.
+        right = (W - H // 10 - 16, row_band[1], W, row_band[3])
+        for contact in intl_book.LONG:
+            long_row = next(c for c in book if c["last"] == contact["last"])
+            frame = search(digits_finding(everyone, long_row), "long-" + contact["last"][:8].lower())
+            expect(region(frame, *right) == region(boxed, *right),
+                   "%s drawn past its text box: %s" % (long_row["fileas"], ink_box(frame, *right)))
+
+        code, _ = program.close()
+        expect(code == 0, "exit code %s" % code)
+    except Exception:
+        if program.running():
+            shot(program, "failed-" + sys.argv[-1], always=True)
+        raise
+    finally:
+        program.stop()
+        device.close()
 
 
 README_SCREENS = ("480x640", "240x320")

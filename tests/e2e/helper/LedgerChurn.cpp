@@ -9,7 +9,14 @@
 //     posts every message of the contacts session's range to the program's
 //     windows (in its desktop "KithLedger"), with the given oids and
 //     with junk; prints how many.
+//   ledger_churn glyphs <text>...
+//     draws every character of the texts alone in the program's faces, plain
+//     and bold, at the sizes of its text on both phones, and prints a line
+//     for each face and size that draws any as the box of a missing glyph;
+//     exit code 1 when one does.
 #include "VelDevStore.h"
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -219,6 +226,80 @@ int Stranger(int argc, char** argv)
     return posts.posted > 0 ? 0 : 1;
 }
 
+// One character drawn alone, black on white: the pixels of the square.
+std::vector<DWORD> Drawn(HDC dc, const DWORD* pixels, int side, wchar_t c)
+{
+    RECT all = {0, 0, side, side};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ExtTextOutW(dc, side / 8, side / 8, 0, nullptr, &c, 1, nullptr);
+    GdiFlush();
+    return std::vector<DWORD>(pixels, pixels + side * side);
+}
+
+int Glyphs()
+{
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv)
+        return 2;
+    const int side = 96;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = side;
+    info.bmiHeader.biHeight = -side;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* pixels = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    SetBkMode(dc, TRANSPARENT);
+    // A character that no font has.
+    const wchar_t kNoGlyph = 0x0378;
+    const wchar_t* const faces[] = {L"Tahoma", L"verdana"};
+    const int weights[] = {FW_NORMAL, FW_BOLD};
+    const int points[] = {8, 9, 11, 24};
+    const int dpis[] = {96, 192};
+    int boxed = 0;
+    for (const wchar_t* face : faces) {
+        for (int weight : weights) {
+            for (int dpi : dpis) {
+                for (int point : points) {
+                    LOGFONTW logFont = {};
+                    logFont.lfHeight = -MulDiv(point, dpi, 72);
+                    logFont.lfWeight = weight;
+                    logFont.lfCharSet = DEFAULT_CHARSET;
+                    logFont.lfQuality = CLEARTYPE_QUALITY;
+                    lstrcpynW(logFont.lfFaceName, face, LF_FACESIZE);
+                    HFONT font = CreateFontIndirectW(&logFont);
+                    HGDIOBJ oldFont = SelectObject(dc, font);
+                    const std::vector<DWORD> box = Drawn(dc, static_cast<DWORD*>(pixels), side, kNoGlyph);
+                    std::string missing;
+                    for (int i = 2; i < argc; ++i)
+                        for (const wchar_t* c = argv[i]; *c; ++c)
+                            if (*c != L' ' && Drawn(dc, static_cast<DWORD*>(pixels), side, *c) == box) {
+                                char code[16];
+                                snprintf(code, sizeof code, " U+%04X", unsigned(*c));
+                                if (missing.find(code) == std::string::npos)
+                                    missing += code;
+                            }
+                    SelectObject(dc, oldFont);
+                    DeleteObject(font);
+                    if (!missing.empty()) {
+                        printf("%ls %d %dpt at %d dpi:%s\n", face, weight, point, dpi, missing.c_str());
+                        ++boxed;
+                    }
+                }
+            }
+        }
+    }
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    LocalFree(argv);
+    return boxed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -227,6 +308,8 @@ int main(int argc, char** argv)
         return Writer(atoi(argv[2]), atoi(argv[3]), unsigned(strtoul(argv[4], nullptr, 10)));
     if (argc >= 2 && std::string(argv[1]) == "stranger")
         return Stranger(argc, argv);
-    fprintf(stderr, "usage: ledger_churn writer <writer> <changes> <seed> | stranger <oid>...\n");
+    if (argc >= 2 && std::string(argv[1]) == "glyphs")
+        return Glyphs();
+    fprintf(stderr, "usage: ledger_churn writer <writer> <changes> <seed> | stranger <oid>... | glyphs <text>...\n");
     return 2;
 }

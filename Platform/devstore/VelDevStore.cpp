@@ -88,11 +88,20 @@ boost::shared_ptr<VelDevStore> VelDevStore::OpenAt(const std::wstring& folder)
     std::wstring key = full;
     CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
     SharedStores& sharedStores = Shared();
-    standin::Guard guard(sharedStores.lock);
-    boost::shared_ptr<VelDevStore> store = sharedStores.stores[key].lock();
-    if (!store) {
+    boost::shared_ptr<VelDevStore> store;
+    {
+        standin::Guard guard(sharedStores.lock);
+        store = sharedStores.stores[key].lock();
+        if (store)
+            return store;
         store.reset(new VelDevStore(full));
         sharedStores.stores[key] = store;
+    }
+    // What a killed writer left is cleared once a process opens the store,
+    // outside the lock, as the store's mutex may be waited for.
+    if (!store->IsMissing()) {
+        RemoveLeftovers(full, store->m_impl->m_mutex);
+        RemoveLeftovers(JoinPath(full, L"pictures"), store->m_impl->m_mutex);
     }
     return store;
 }

@@ -13,6 +13,7 @@ namespace {
 struct SharedStores {
     standin::Lock lock;
     std::map<std::wstring, boost::weak_ptr<VelDevStore>> stores;
+    std::set<std::wstring> cleared;  // folders whose leftovers this module has looked for
 };
 
 // Never destroyed: watcher threads may still open stores while the process exits.
@@ -89,6 +90,7 @@ boost::shared_ptr<VelDevStore> VelDevStore::OpenAt(const std::wstring& folder)
     CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
     SharedStores& sharedStores = Shared();
     boost::shared_ptr<VelDevStore> store;
+    bool clear = false;
     {
         standin::Guard guard(sharedStores.lock);
         store = sharedStores.stores[key].lock();
@@ -96,10 +98,11 @@ boost::shared_ptr<VelDevStore> VelDevStore::OpenAt(const std::wstring& folder)
             return store;
         store.reset(new VelDevStore(full));
         sharedStores.stores[key] = store;
+        clear = sharedStores.cleared.insert(key).second;
     }
-    // What a killed writer left is cleared once a process opens the store,
+    // What a killed writer left goes once a module has opened the store:
     // outside the lock, as the store's mutex may be waited for.
-    if (!store->IsMissing()) {
+    if (clear && !store->IsMissing()) {
         RemoveLeftovers(full, store->m_impl->m_mutex);
         RemoveLeftovers(JoinPath(full, L"pictures"), store->m_impl->m_mutex);
     }

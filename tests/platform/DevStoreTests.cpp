@@ -590,8 +590,9 @@ TEST_P(DevStoreIdTest, TheNextIdIsPastEveryIdSeenAndNeverWraps)
     boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
     EXPECT_EQ(GetParam().next, store->AddMessage(VelDevMessage())) << GetParam().what;
     EXPECT_TRUE(store->FindMessage(1, 0)) << "the good record stays readable: " << GetParam().what;
-    if (GetParam().next == 0)
+    if (GetParam().next == 0) {
         EXPECT_TRUE(DebugSays(L"every id has been given out"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

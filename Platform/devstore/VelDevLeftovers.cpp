@@ -37,8 +37,8 @@ DWORD WriterOf(const std::wstring& name)
     return process;
 }
 
-// Only a process known to have ended: one that cannot be asked about, or whose
-// id has been given to another, keeps its files.
+// True only for a process known to have ended: one that cannot be asked
+// about, or whose id another process has taken since, counts as running.
 bool Ended(DWORD process)
 {
     if (process == 0 || process == GetCurrentProcessId())

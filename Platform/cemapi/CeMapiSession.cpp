@@ -12,7 +12,7 @@ struct Registration {
     ULONG connection;
     CeMapiSession* session;
     ULONG mask;
-    ICeMapiAdviseSink* sink;  // one reference, held until Unadvise
+    standin::ComRef<ICeMapiAdviseSink> sink;  // until Unadvise
 };
 
 standin::Lock& RegistryLock()
@@ -28,10 +28,12 @@ standin::Lock& DeliveryLock()
     return lock;
 }
 
+// Never destroyed: a sink still registered when the process ends may belong
+// to a module already gone, and is not called then.
 std::vector<Registration>& Registrations()
 {
-    static std::vector<Registration> table;
-    return table;
+    static std::vector<Registration>* table = new std::vector<Registration>;
+    return *table;
 }
 
 std::map<DWORD, VelDevMessage>& Tombstones()
@@ -109,12 +111,11 @@ void DeliverChanges(const VelDevStoreChanges& changes)
         }
     }
 
+    // A reference of each sink's own: one withdrawn from inside the batch lives until it ends.
     std::vector<Registration> targets;
     {
         standin::Guard guard(RegistryLock());
         targets = Registrations();
-        for (const Registration& registration : targets)
-            registration.sink->AddRef();
     }
     for (const Registration& registration : targets) {
         std::vector<MapiNotification> batch;
@@ -129,8 +130,7 @@ void DeliverChanges(const VelDevStoreChanges& changes)
             VelDevDebugPrint(L"cemapi: a sink threw out of OnNotify.\n");
         }
     }
-    for (const Registration& registration : targets)
-        registration.sink->Release();
+    targets.clear();
 
     standin::Guard guard(RegistryLock());
     for (DWORD id : buried)
@@ -169,20 +169,20 @@ ULONG MapiAdvise(CeMapiSession* session, ULONG mask, ICeMapiAdviseSink* sink)
         standin::Guard guard(RegistryLock());
         connection = g_nextConnection++;
         sink->AddRef();
-        Registrations().push_back({connection, session, mask, sink});
+        Registrations().push_back({connection, session, mask, standin::ComRef<ICeMapiAdviseSink>(sink)});
     }
     return connection;
 }
 
 bool MapiUnadvise(CeMapiSession* session, ULONG connection)
 {
-    ICeMapiAdviseSink* sink = nullptr;
+    standin::ComRef<ICeMapiAdviseSink> sink;
     {
         standin::Guard guard(RegistryLock());
         auto& table = Registrations();
         for (auto it = table.begin(); it != table.end(); ++it) {
             if (it->connection == connection && it->session == session) {
-                sink = it->sink;
+                sink = std::move(it->sink);
                 table.erase(it);
                 break;
             }
@@ -195,7 +195,7 @@ bool MapiUnadvise(CeMapiSession* session, ULONG connection)
     {
         standin::Guard wait(DeliveryLock());
     }
-    sink->Release();
+    sink = standin::ComRef<ICeMapiAdviseSink>();
     Follower().Unwatch();
     return true;
 }

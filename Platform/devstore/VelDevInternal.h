@@ -19,8 +19,13 @@ std::wstring FormatNumber(DWORD value);
 // Opened for reading while others may write, replace or delete it.
 HANDLE OpenShared(const std::wstring& path, DWORD access);
 bool ReadHandle(HANDLE handle, std::string* bytes);
-// Temporary file beside the target, then a replacing move.
+// Temporary file beside the target, then a replacing move. The temporary
+// file is named <target><kTemporaryMark><process id>.<thread id>.
+const wchar_t kTemporaryMark[] = L".tmp";
 bool WriteFileAtomically(const std::wstring& path, const std::string& bytes);
+// Deletes the temporary files in folder (not below it) of writers that are
+// no longer running; mutex is the store's.
+void RemoveLeftovers(const std::wstring& folder, HANDLE mutex);
 bool MakeFolders(const std::wstring& folder);
 bool FolderExists(const std::wstring& folder);
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);

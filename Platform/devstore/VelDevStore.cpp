@@ -13,6 +13,7 @@ namespace {
 struct SharedStores {
     standin::Lock lock;
     std::map<std::wstring, boost::weak_ptr<VelDevStore>> stores;
+    std::set<std::wstring> cleared;  // folders whose leftovers this module has looked for
 };
 
 // Never destroyed: watcher threads may still open stores while the process exits.
@@ -88,11 +89,22 @@ boost::shared_ptr<VelDevStore> VelDevStore::OpenAt(const std::wstring& folder)
     std::wstring key = full;
     CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
     SharedStores& sharedStores = Shared();
-    standin::Guard guard(sharedStores.lock);
-    boost::shared_ptr<VelDevStore> store = sharedStores.stores[key].lock();
-    if (!store) {
+    boost::shared_ptr<VelDevStore> store;
+    bool clear = false;
+    {
+        standin::Guard guard(sharedStores.lock);
+        store = sharedStores.stores[key].lock();
+        if (store)
+            return store;
         store.reset(new VelDevStore(full));
         sharedStores.stores[key] = store;
+        clear = sharedStores.cleared.insert(key).second;
+    }
+    // What a killed writer left goes once a module has opened the store:
+    // outside the lock, as the store's mutex may be waited for.
+    if (clear && !store->IsMissing()) {
+        RemoveLeftovers(full, store->m_impl->m_mutex);
+        RemoveLeftovers(JoinPath(full, L"pictures"), store->m_impl->m_mutex);
     }
     return store;
 }

@@ -37,6 +37,8 @@
 // file is first kept as <file>.damaged, then .damaged-2, ...).
 // Ids are never reused: the next is past every id any file has named, and
 // once 4294967294 has been given out the store refuses to add more.
+// A temporary file whose writer is no longer running (killed before its
+// move) is deleted when a module first opens the store.
 #include <windows.h>
 
 #include <boost/function.hpp>

@@ -489,7 +489,7 @@ bool WriteFileAtomically(const std::wstring& path, const std::string& bytes)
         return false;
     }
     wchar_t suffix[40];
-    _snwprintf(suffix, 40, L".tmp%lu.%lu", GetCurrentProcessId(), GetCurrentThreadId());
+    _snwprintf(suffix, 40, L"%ls%lu.%lu", kTemporaryMark, GetCurrentProcessId(), GetCurrentThreadId());
     suffix[39] = 0;
     std::wstring temp = path + suffix;
     HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);

@@ -38,12 +38,10 @@ public:
             return CLASS_E_NOAGGREGATION;
         if (VelDevFault(L"poom.create"))
             return FaultResult(L"poom.create");
-        PimApplication* application = new (std::nothrow) PimApplication();
+        standin::ComRef<PimApplication> application(new (std::nothrow) PimApplication());
         if (!application)
             return E_OUTOFMEMORY;
-        HRESULT hr = application->QueryInterface(riid, out);
-        application->Release();
-        return hr;
+        return application->QueryInterface(riid, out);
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 };

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
+#include "AllocationWatch.h"
 #include "VelCallListView.h"
 #include "VelFiles.h"
 #include "VelKlConfig.h"
@@ -12,6 +14,7 @@
 #include "VelMainWindow.h"
 #include "VelSmsListView.h"
 #include "VelThemeLibrary.h"
+#include "VelUniqueHandle.h"
 
 namespace {
 
@@ -217,15 +220,89 @@ TEST_F(ShellTest, ADataRequestPostedByAnotherWithAMadeUpPointerIsIgnored)
     Stop();
 }
 
+// Holds a thread of this process as it takes the quit from its queue, until
+// let go: what is posted meanwhile comes after the quit.
+class QuitHold {
+public:
+    explicit QuitHold(DWORD thread) : m_hook(::SetWindowsHookExW(WH_GETMESSAGE, &Hook, nullptr, thread))
+    {
+        ::ResetEvent(Held());
+        ::ResetEvent(Released());
+    }
+    ~QuitHold()
+    {
+        Release();
+        if (m_hook)
+            ::UnhookWindowsHookEx(m_hook);
+    }
+    bool WaitHeld() const { return m_hook && ::WaitForSingleObject(Held(), 10000) == WAIT_OBJECT_0; }
+    void Release() { ::SetEvent(Released()); }
+
+private:
+    static HANDLE Held()
+    {
+        static HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        return event;
+    }
+    static HANDLE Released()
+    {
+        static HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        return event;
+    }
+    static LRESULT CALLBACK Hook(int code, WPARAM removal, LPARAM message)
+    {
+        const MSG* msg = reinterpret_cast<const MSG*>(message);
+        if (code == HC_ACTION && removal == PM_REMOVE && msg->message == WM_QUIT) {
+            ::SetEvent(Held());
+            ::WaitForSingleObject(Released(), 10000);
+        }
+        return ::CallNextHookEx(nullptr, code, removal, message);
+    }
+    HHOOK m_hook;
+};
+
+// Every request made is freed by the time the application is gone: those the
+// data thread served, those it found queued behind its quit and those made
+// after it had ended.
 TEST_F(ShellTest, RequestsLeftUnhandledAtTheEndAreFreedNotLost)
 {
-    Start();
-    DrainLoads();
-    VelCallListView* calls = app->GetCallListView();
-    for (int i = 0; i < 50; ++i)
-        calls->RequestRefresh(0x403, uint32_t(i));
-    Stop();  // must neither crash nor hang with requests behind the quit
-    SUCCEED();
+    enum When { kUpToTheStop, kBehindTheQuit, kAfterTheEnd };
+    struct Case {
+        const char* name;
+        When when;
+    } const cases[] = {{"posted up to the stop", kUpToTheStop},
+                       {"queued behind the data thread's quit", kBehindTheQuit},
+                       {"posted after the data thread ended", kAfterTheEnd}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        DrainLoads();
+        VelCallListView* calls = app->GetCallListView();
+        const DWORD dataThread = app->GetDataThreadId();
+        std::unique_ptr<QuitHold> hold;
+        if (c.when == kBehindTheQuit)
+            hold.reset(new QuitHold(dataThread));
+        if (c.when != kUpToTheStop) {
+            ASSERT_TRUE(::PostThreadMessageW(dataThread, WM_QUIT, 0, 0));
+        }
+        if (hold) {
+            ASSERT_TRUE(hold->WaitHeld());
+        }
+        if (c.when == kAfterTheEnd) {
+            VelKernelHandle thread(::OpenThread(SYNCHRONIZE, FALSE, dataThread));
+            ASSERT_TRUE(thread);
+            ASSERT_EQ(::WaitForSingleObject(thread.Get(), 10000), WAIT_OBJECT_0);
+        }
+        AllocationWatch requests(sizeof(VelDataRequest));
+        for (int i = 0; i < 50; ++i)
+            calls->RequestRefresh(0x403, uint32_t(i));
+        requests.StopRecording();
+        ASSERT_EQ(requests.Made(), 50u) << "a block of that size for each request, and nothing else";
+        if (hold)
+            hold->Release();
+        Stop();  // must neither crash nor hang with requests behind the quit
+        EXPECT_EQ(requests.Freed(), 50u);
+    }
 }
 
 // The messaging program stands beside this one, wherever the process was

@@ -519,6 +519,40 @@ TEST_F(ContactViewTest, OnlyTheShownContactsDisappearanceEmptiesTheView)
     }
 }
 
+TEST_F(ContactViewTest, ADeletionPostForAContactTheStoreStillHasLeavesItShown)
+{
+    // Any process can post the session's messages with any id.
+    const DWORD id = AddContact(L"Anna Berg", L"+1", L"08 2", L"", L"Favorites");
+    struct Case {
+        const char* name;
+        UINT message;
+        bool fromDataThread;
+    } const cases[] = {
+        {"local deletion, here", 0x8101, false},
+        {"local deletion, data thread", 0x8101, true},
+        {"remote deletion, here", 0x8106, false},
+        {"remote deletion, data thread", 0x8106, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(id);
+        ASSERT_EQ(FavoriteImages(), std::make_pair(179u, 176u));
+        auto post = [&] { OnPoomNotification(nullptr, c.message, WPARAM(id), 0); };
+        if (c.fromDataThread)
+            std::thread(post).join();
+        else
+            post();
+        Settle();
+        EXPECT_EQ(Caption(5), L"Anna Berg");
+        EXPECT_EQ(SubText(0), L"+1");
+        EXPECT_EQ(SubText(3), L"08 2");
+        EXPECT_EQ(FavoriteImages(), std::make_pair(179u, 176u));
+    }
+    TapButton(0);
+    ASSERT_EQ(Dialled().size(), 1u);
+    EXPECT_TRUE(Holds(Dialled()[0], L"number=+1")) << Dialled()[0];
+}
+
 TEST_F(ContactViewTest, TheNameSitsInTheMiddleOfItsButton)
 {
     // The name's rows are those that change when it is written on the button.

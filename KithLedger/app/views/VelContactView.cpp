@@ -453,10 +453,12 @@ void VelContactView::OnContactChangedHere(int32_t id)
 
 void VelContactView::OnContactDeletedHere(int32_t id)
 {
-    if (m_contact && m_contact->GetId() == id) {
-        ShowContact(nullptr);
-        InvalidateWhole();
-    }
+    // Any process can post the session's messages: a contact the store still
+    // has stays on screen.
+    if (!m_contact || m_contact->GetId() != id || VelContactItem::Exists(id))
+        return;
+    ShowContact(nullptr);
+    InvalidateWhole();
 }
 
 void VelContactView::OnClear()

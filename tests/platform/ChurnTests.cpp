@@ -245,10 +245,10 @@ TEST_F(ChurnTest, TwoWritersLoseRepeatAndInventNothingAndEveryChangeArrives)
         const std::vector<Heard>& heard = kv.second;
         EXPECT_EQ(kDevCreated, heard.front().type) << kv.first.first << "/" << kv.first.second;
         for (size_t i = 0; i < heard.size(); ++i) {
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_NE(kDevCreated, heard[i].type) << "created twice: " << kv.first.second;
-            if (i > 0)
                 EXPECT_NE(kDevDeleted, heard[i - 1].type) << "heard after its deletion: " << kv.first.second;
+            }
             if (i > 0 && heard[i].type == heard[i - 1].type) {
                 EXPECT_NE(heard[i].token, heard[i - 1].token) << "heard twice: " << kv.first.second;
             }

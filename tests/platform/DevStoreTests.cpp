@@ -2,6 +2,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 typedef TempStoreTest DevStoreTest;
@@ -372,6 +375,76 @@ TEST_F(DevStoreTest, TwoThreadsWritingAtOnceLoseNothing)
     EXPECT_EQ(80u, ReadFresh(m_folder).messages.size());
 }
 
+// A process of build/out that runs no code until it is ended: alive for as
+// long as the test wants.
+HANDLE StartSuspended(const std::wstring& program)
+{
+    std::wstring exe = TestOutFolder() + L"\\" + program;
+    std::vector<wchar_t> line(exe.begin(), exe.end());
+    line.push_back(0);
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(exe.c_str(), &line[0], 0, 0, FALSE, CREATE_SUSPENDED, 0, 0, &si, &pi))
+        return 0;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+// A writer killed between its temporary file and the replacing move leaves
+// the temporary file behind: the next opening of the store takes it away,
+// but never one a writer still running may yet move into place.
+TEST_F(DevStoreTest, LeftoversOfWritersNoLongerRunningGoWhenTheStoreOpens)
+{
+    // Gone and still held by a handle, gone and forgotten, running here, running elsewhere.
+    HANDLE ended = StartKlDevice(L"where");
+    ASSERT_NE(ended, HANDLE(0));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ended, 30000));
+    HANDLE forgotten = StartKlDevice(L"where");
+    ASSERT_NE(forgotten, HANDLE(0));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(forgotten, 30000));
+    const DWORD forgottenId = GetProcessId(forgotten);
+    CloseHandle(forgotten);
+    HANDLE running = StartSuspended(L"kldevice.exe");
+    ASSERT_NE(running, HANDLE(0));
+    const DWORD endedId = GetProcessId(ended), runningId = GetProcessId(running), ownId = GetCurrentProcessId();
+
+    auto temp = [](const wchar_t* file, DWORD process, const wchar_t* rest) {
+        return std::wstring(file) + L".tmp" + std::to_wstring(process) + rest;
+    };
+    struct Case {
+        std::wstring name;
+        bool kept;
+    } const cases[] = {
+        {temp(L"contacts.ini", endedId, L".1416"), false},
+        {temp(L"messages-6.ini", forgottenId, L".1416"), false},
+        {temp(L"pictures\\3-2.png", endedId, L".20"), false},
+        {temp(L"calllog.ini", ownId, L".1416"), true},
+        {temp(L"messages-6.ini", runningId, L".1416"), true},
+        {temp(L"pictures\\3-2.png", runningId, L".20"), true},
+        // Not names the store writes.
+        {temp(L"contacts.ini", endedId, L""), true},
+        {temp(L"contacts.ini", endedId, L".1416.old"), true},
+        {temp(L"contacts.ini", endedId, L".x"), true},
+        {L"contacts.ini.tmp.1416", true},
+    };
+    ASSERT_TRUE(CreateDirectoryW(File(L"pictures").c_str(), 0));
+    WriteBytes(L"contacts.ini", "[store]\nnextId = 2\n[1]\nfirstName = Ann\nwriter = 1\nrevision = 1\n");
+    for (const Case& c : cases)
+        WriteBytes(c.name, "[store]\nnextId = 9\n");
+
+    boost::shared_ptr<VelDevStore> store = VelDevStore::OpenAt(m_folder);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.kept, GetFileAttributesW(File(c.name).c_str()) != INVALID_FILE_ATTRIBUTES) << c.name;
+    ASSERT_EQ(1u, store->Contacts().size());
+    EXPECT_EQ(L"Ann", store->Contacts()[0].firstName);
+
+    TerminateProcess(running, 1);
+    WaitForSingleObject(running, 30000);
+    CloseHandle(running);
+    CloseHandle(ended);
+}
+
 TEST(DevStoreText, TimesRoundTripAndMalformedOnesAreRefused)
 {
     FILETIME t = VelDevNow();
@@ -517,8 +590,9 @@ TEST_P(DevStoreIdTest, TheNextIdIsPastEveryIdSeenAndNeverWraps)
     boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
     EXPECT_EQ(GetParam().next, store->AddMessage(VelDevMessage())) << GetParam().what;
     EXPECT_TRUE(store->FindMessage(1, 0)) << "the good record stays readable: " << GetParam().what;
-    if (GetParam().next == 0)
+    if (GetParam().next == 0) {
         EXPECT_TRUE(DebugSays(L"every id has been given out"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -121,8 +121,9 @@ TEST_P(DevStoreSlotTest, AnEditIsHeardOnceAndTheSameContentNotAtAll)
     }
     VelDevContact now;
     ASSERT_TRUE(store->FindContact(edit.id, &now)) << edit.what;
-    if (edit.heard == Heard::kChanged)
+    if (edit.heard == Heard::kChanged) {
         EXPECT_FALSE(SameFields(now, Alma())) << edit.what << ": the lookup reads the file as it is now";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, DevStoreSlotTest,

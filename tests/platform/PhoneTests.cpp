@@ -289,8 +289,9 @@ TEST_F(PhoneTest, AnOpenHandleReadsTheLogAsItWasWhenOpened)
         FreeStrings(e);
         // A newer call arrives after every read: it would push the rest one place on.
         store->AddCall(MakeCall(kDevCallMissed, L"new", 0, 0));
-        if (cursor == 2)
+        if (cursor == 2) {
             ASSERT_EQ(0, RunKlDevice(L"call incoming \"+1 555 0100\""));
+        }
     }
     std::vector<std::wstring> expected;
     for (int i = kCalls - 1; i >= 0; --i)

@@ -18,7 +18,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import intl_book  # noqa: E402
 from klharness import (BUILD, WINE, WINDOW_NAME, Device, Failure, Program, near,  # noqa: E402
-                       pointer, run_cases, wait_until, whitish, wine, xdotool)
+                       pointer, run_cases, run_wine, wait_until, whitish, wine, xdotool)
 
 SHOTS = os.path.join(BUILD, "e2e-screens")
 
@@ -912,16 +912,8 @@ def run_utf8(device, exe, *args):
     and what it printed."""
     # Wine reads a program's arguments in the locale's character set.
     env = dict(device.env, LC_ALL="C.UTF-8")
-    command = [WINE, os.path.join(BUILD, "out", exe)] + list(args)
-    for _ in range(3):
-        done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL)
-        out = done.stdout.decode("utf-8", "replace")
-        # Now and then Wine ends at once, silently, on a busy machine: the
-        # program, which always says what it did, never ran.
-        if done.returncode == 0 or out:
-            break
-    return done.returncode, out
+    code, out, _ = run_wine([os.path.join(BUILD, "out", exe)] + list(args), env=env, says_what_it_did=True)
+    return code, out
 
 
 def kldevice_utf8(device, *args):

@@ -69,12 +69,24 @@ def find_window(name):
     return found[0] if found else None
 
 
-def wine(args, env=None, cwd=None, check=True):
-    result = subprocess.run([WINE] + args, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE)
-    out = result.stdout.decode("utf-8", "replace")
-    if check and result.returncode != 0:
-        raise Failure("%s failed (%d): %s" % (" ".join(args), result.returncode, out))
+def run_wine(args, env=None, cwd=None, says_what_it_did=False):
+    """Runs a program under the project's Wine: its exit code, what it printed
+    and what Wine itself said."""
+    for _ in range(3):
+        result = subprocess.run([WINE] + args, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        out = result.stdout.decode("utf-8", "replace")
+        # Now and then Wine ends at once, silently, on a busy machine: a program
+        # that always says what it did never ran, so it is safe to start again.
+        if not says_what_it_did or result.returncode == 0 or out:
+            break
+    return result.returncode, out, result.stderr.decode("utf-8", "replace")
+
+
+def wine(args, env=None, cwd=None, check=True, says_what_it_did=False):
+    code, out, err = run_wine(args, env, cwd, says_what_it_did)
+    if check and code != 0:
+        raise Failure("%s failed (%d): %s%s" % (" ".join(args), code, out, err))
     return out
 
 
@@ -91,7 +103,7 @@ class Device:
             self.kldevice("seed")
 
     def kldevice(self, *args):
-        return wine([os.path.join(OUT, "kldevice.exe")] + list(args), env=self.env)
+        return wine([os.path.join(OUT, "kldevice.exe")] + list(args), env=self.env, says_what_it_did=True)
 
     def close(self):
         self.set_missed(self.missed_before or 0)

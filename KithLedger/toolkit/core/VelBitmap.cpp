@@ -28,7 +28,8 @@ VelComRef<IImagingFactory> OpenImagingFactory()
 {
     ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     VelComRef<IImagingFactory> factory;
-    if (FAILED(CreateImagingFactory(factory.Receive())))
+    if (FAILED(::CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IImagingFactory,
+                                  factory.ReceiveVoid())))
         factory.Detach();
     return factory;
 }

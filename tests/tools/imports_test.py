@@ -119,8 +119,10 @@ PHONE_LIBRARY_CALLS = {"PhoneOpenCallLog", "PhoneSeekCallLog", "PhoneGetCallLogE
 # identifiers of its uuid library, all linked into the program rather than
 # imported. What they reach in turn is the toolchain's, not the program's own
 # code, and is left out here.
-TOOLCHAIN = re.compile(r"(__cxa_\w+|_Unwind_\w+|__gxx_personality_\w+|___chkstk_ms|__emutls_get_address|__dynamic_cast"
-                       r"|__mingw_\w+|atexit|(IID|CLSID|GUID)_\w+)$")
+TOOLCHAIN = re.compile(r"(__cxa_\w+|_Unwind_\w+|__gxx_personality_\w+|_{2,3}chkstk_ms|__emutls_get_address|__dynamic_cast"
+                       r"|__mingw_\w+|atexit|(IID|CLSID|GUID)_\w+"
+                       # 64-bit division and shifts on the 32-bit processor
+                       r"|__(u?(div|mod)di3|u?divmoddi4|ashldi3|ashrdi3|lshrdi3|muldi3))$")
 TOOLCHAIN_CPP = re.compile(r"(std::|(vtable|VTT|typeinfo|typeinfo name) for (std::|__cxxabiv1::)|operator (new|delete)"
                            r"|typeinfo for (void|bool|char|wchar_t|short|int|long|unsigned \w+|float|double)\b)")
 
@@ -157,7 +159,7 @@ def imports(dump):
             continue
         m = re.match(r"\s*[0-9a-f]+\s+(\d+)\s+(\S+)\s*$", line)
         if m and m.group(2) != "<none>":
-            found[dll].add(m.group(2))
+            found[dll].add(undecorated(m.group(2)))
             continue
         m = re.match(r"\s*[0-9a-f]+\s+0*(\d+)\s+<none>", line)
         if m:
@@ -253,7 +255,7 @@ def exports(dump):
             m = re.match(r"\s*\[\s*\d+\]\s+(\S+)", line)
             if not m:
                 break
-            names.add(m.group(1))
+            names.add(undecorated(m.group(1)))
     return names
 
 
@@ -339,6 +341,13 @@ def check_contacts_interfaces(source):
         fail(f"PimStore.h declares {name}, which the phone does not have")
 
 
+def undecorated(name):
+    """A C name without its import prefix and, in the 32-bit build, without
+    its argument bytes (Name@8)."""
+    name = re.sub(r"^(__imp_|_imp__)", "", name)
+    return re.sub(r"@\d+$", "", name) if re.fullmatch(r"[\w@]+", name) else name
+
+
 def symbols(nm, paths, *options):
     """The (demangled) names nm lists of the files with the given options."""
     dump = subprocess.run([nm, "-C", *options, *map(str, paths)], check=True, capture_output=True, text=True).stdout
@@ -364,7 +373,7 @@ def check_calls(nm, build):
     stand_ins = ALLOWED_IMPORTS["cecore.dll"] | ALLOWED_IMPORTS["cemapi.dll"] | PHONE_LIBRARY_CALLS
     desktop = set()
     for name in called:
-        name = name[len("__imp_"):] if name.startswith("__imp_") else name
+        name = undecorated(name)
         if name in PHONE_CORE_CALLS or name in PHONE_HEADER_FORMS or name in stand_ins:
             continue
         if TOOLCHAIN.match(name) or TOOLCHAIN_CPP.match(name):

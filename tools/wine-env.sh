@@ -98,12 +98,17 @@ vel_prefix_fonts() {
   done
 }
 
-# The contacts COM stand-in, registered again whenever it was rebuilt.
-vel_register_pimstore() {
-  local dll=$VEL_BUILD_DIR/out/pimstore.dll stamp=$WINEPREFIX/.vel-pimstore-registered
+# The COM stand-ins (contacts, imaging), each registered again whenever it
+# was rebuilt.
+vel_register_server() {
+  local dll=$VEL_BUILD_DIR/out/$1.dll stamp=$WINEPREFIX/.vel-$1-registered
   [ -f "$dll" ] || return 0
   [ -f "$stamp" ] && [ ! "$dll" -nt "$stamp" ] && return 0
   vel_wine regsvr32 /s "Z:${dll//\//\\}" </dev/null >/dev/null 2>&1 && touch "$stamp"
+}
+vel_register_servers() {
+  vel_register_server pimstore
+  vel_register_server imaging
 }
 
 vel_session_start() {
@@ -115,7 +120,7 @@ vel_session_start() {
   # Wine's own service processes start with the first program and outlive it:
   # start them here, away from any pipe a caller (ctest) waits on.
   vel_wine cmd.exe /c exit </dev/null >/dev/null 2>&1
-  vel_register_pimstore
+  vel_register_servers
   # A program's DPI left behind by a run that was killed.
   vel_program_dpi_reset
   export VEL_WINE_SESSION=1

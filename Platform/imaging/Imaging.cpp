@@ -1,4 +1,5 @@
-#include "Imaging.h"
+// The imaging factory and its images, decoded by the system's codecs.
+#include "ImagingServer.h"
 
 #include <StandInCom.h>
 
@@ -6,11 +7,6 @@
 
 #include <cstring>
 #include <vector>
-
-// {5C3E1F7A-2B4D-4E8A-9F61-0D7A3B9C4E21}
-const IID IID_IImage = {0x5c3e1f7a, 0x2b4d, 0x4e8a, {0x9f, 0x61, 0x0d, 0x7a, 0x3b, 0x9c, 0x4e, 0x21}};
-// {8A1D6C3B-7E52-4F09-B3A4-61C2D8E0F715}
-const IID IID_IImagingFactory = {0x8a1d6c3b, 0x7e52, 0x4f09, {0xb3, 0xa4, 0x61, 0xc2, 0xd8, 0xe0, 0xf7, 0x15}};
 
 namespace {
 
@@ -651,7 +647,7 @@ HRESULT ImagingFactory::CreateImageFromBuffer(const void* buffer, UINT size, Buf
 
 }  // namespace
 
-HRESULT CreateImagingFactory(IImagingFactory** factory)
+HRESULT MakeImagingFactory(IImagingFactory** factory)
 {
     if (!factory)
         return E_POINTER;

@@ -1,8 +1,9 @@
 // klminimal: what the start cases compare the program with. One window the
 // size of the screen, painted once, and nothing else: no libraries of the
 // program, no store, no list. It writes its first frame to the debug log the
-// way the program does (the process's creation time to after the paint) and
-// stays until it is closed, as the program does.
+// way the program does (its first thread's creation time to after the paint,
+// read with the calls the phone has) and stays until it is closed, as the
+// program does.
 #include <windows.h>
 
 #include <cstdio>
@@ -28,9 +29,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 void LogFirstFrame()
 {
     FILETIME created, exited, kernel, user, now;
-    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user))
+    if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user))
         return;
-    ::GetSystemTimeAsFileTime(&now);
+    SYSTEMTIME clock;
+    ::GetSystemTime(&clock);
+    if (!::SystemTimeToFileTime(&clock, &now))
+        return;
     const ULONGLONG start = (ULONGLONG(created.dwHighDateTime) << 32) | created.dwLowDateTime;
     const ULONGLONG end = (ULONGLONG(now.dwHighDateTime) << 32) | now.dwLowDateTime;
     char line[128];

@@ -1,11 +1,15 @@
 #include <VelDelegate.h>
+#include <VelDelegateLists.h>
 #include <VelEventArgs.h>
+#include <VelSpinLock.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -330,4 +334,76 @@ TEST(DelegateLifetime, ManyEventsMadeAndDestroyedKeepTheirOwnHandlers)
         events[i]->Invoke(nullptr, &args);
         ASSERT_EQ(log, "r" + std::to_string(i)) << i;
     }
+}
+
+// Events are made and dropped on the data thread as well as the UI thread:
+// the numbers of their lists are taken and given back under one lock, so no
+// two lists ever hold the same number.
+TEST(DelegateLists, NumbersStayTheirListsWhileThreadsTakeAndGiveThemBack)
+{
+    const int kThreads = 4;
+    const int kRounds = 50000;
+    const int kHeld = 8;
+    std::atomic<int> wrong(0);
+    std::atomic<int> ready(0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &wrong, &ready]() {
+            // All at once, so that the threads' numbers overlap in time.
+            ready.fetch_add(1);
+            while (ready.load() < kThreads)
+                std::this_thread::yield();
+            // Each list is one of this thread's own slots, so a number handed
+            // to two threads at once shows as a list that is not the thread's.
+            void* lists[kHeld] = {};
+            uint32_t numbers[kHeld] = {};
+            static char slots[kThreads][kHeld * 2];
+            for (int round = 0; round < kRounds; ++round) {
+                const int at = round % kHeld;
+                if (numbers[at]) {
+                    if (VelDelegateLists::Get(numbers[at]) != lists[at])
+                        ++wrong;
+                    VelDelegateLists::Remove(numbers[at]);
+                }
+                lists[at] = &slots[t][(round / kHeld) % 2 * kHeld + at];
+                numbers[at] = VelDelegateLists::Add(lists[at]);
+            }
+            for (int at = 0; at < kHeld; ++at) {
+                if (VelDelegateLists::Get(numbers[at]) != lists[at])
+                    ++wrong;
+                VelDelegateLists::Remove(numbers[at]);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+// The lock of constant-initialised data: while one thread holds it no other
+// gets in, and a counter kept under it loses no step.
+TEST(SpinLock, LetsOneThreadInAtATime)
+{
+    static VelSpinLock lock;
+    const int kThreads = 4;
+    const int kRounds = 50000;
+    volatile long counter = 0;
+    std::atomic<int> inside(0);
+    std::atomic<int> overlaps(0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&]() {
+            for (int round = 0; round < kRounds; ++round) {
+                VelSpinLock::Guard guard(lock);
+                if (inside.fetch_add(1) != 0)
+                    ++overlaps;
+                counter = counter + 1;
+                inside.fetch_sub(1);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_EQ(counter, long(kThreads) * kRounds);
 }

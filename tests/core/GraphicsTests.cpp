@@ -54,6 +54,16 @@ TEST(Font, HeightFromPointsAndResolution)
         EXPECT_EQ(VelFont::HeightForDpi(c.points, c.dpi), c.height) << c.points << "pt at " << c.dpi;
 }
 
+// Every size a theme may ask for, at every resolution of the phones and
+// those between, halves included: rounded as the platform rounds.
+TEST(Font, HeightRoundsAsThePlatformDoes)
+{
+    const int resolutions[] = {72, 96, 120, 128, 131, 144, 192, 200, 288};
+    for (int dpi : resolutions)
+        for (int points = -40; points <= 200; ++points)
+            ASSERT_EQ(VelFont::HeightForDpi(points, dpi), -::MulDiv(points, dpi, 72)) << points << "pt at " << dpi;
+}
+
 TEST(Font, BuildsItsDescriptionForTheScreen)
 {
     const int dpi = VelScreenMetrics::GetScreenDeviceCaps(LOGPIXELSY);

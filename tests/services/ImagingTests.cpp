@@ -27,7 +27,8 @@ protected:
     void SetUp() override
     {
         CoInitializeEx(NULL, COINIT_MULTITHREADED);
-        ASSERT_TRUE(SUCCEEDED(CreateImagingFactory(&m_factory)));
+        ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ImagingFactory, NULL, CLSCTX_INPROC_SERVER, IID_IImagingFactory,
+                                               reinterpret_cast<void**>(&m_factory))));
     }
     void TearDown() override
     {
@@ -52,6 +53,48 @@ protected:
 };
 
 }  // namespace
+
+// The program links nothing of the imaging library: the factory comes from
+// the registered server, which makes nothing it was not asked for.
+TEST_F(ImagingTest, TheFactoryIsTheRegisteredInProcessServer)
+{
+    HMODULE server = GetModuleHandleW(L"imaging.dll");
+    ASSERT_NE(server, nullptr) << "the factory came from elsewhere";
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleFileNameW(server, path, MAX_PATH);
+    wchar_t own[MAX_PATH] = L"";
+    GetModuleFileNameW(NULL, own, MAX_PATH);
+    std::wstring folder(own);
+    folder.resize(folder.find_last_of(L'\\') + 1);
+    EXPECT_EQ(_wcsicmp(path, (folder + L"imaging.dll").c_str()), 0) << "registered elsewhere than this build";
+
+    IClassFactory* factoryClass = NULL;
+    ASSERT_TRUE(SUCCEEDED(CoGetClassObject(CLSID_ImagingFactory, CLSCTX_INPROC_SERVER, NULL, IID_IClassFactory,
+                                           reinterpret_cast<void**>(&factoryClass))));
+    struct Case {
+        IUnknown* outer;
+        const IID* iid;
+        HRESULT expected;
+    } cases[] = {
+        {NULL, &IID_IImagingFactory, S_OK},
+        {NULL, &IID_IUnknown, S_OK},
+        {NULL, &IID_IImage, E_NOINTERFACE},
+        {reinterpret_cast<IUnknown*>(m_factory), &IID_IUnknown, CLASS_E_NOAGGREGATION},
+    };
+    for (const Case& c : cases) {
+        void* made = NULL;
+        EXPECT_EQ(factoryClass->CreateInstance(c.outer, *c.iid, &made), c.expected);
+        EXPECT_EQ(made != NULL, SUCCEEDED(c.expected));
+        if (made)
+            static_cast<IUnknown*>(made)->Release();
+    }
+    factoryClass->Release();
+
+    const CLSID unknown = {0x9d2f4a61, 0x3c7e, 0x4b85, {0xa0, 0xd3, 0x6e, 0x1b, 0x7f, 0x2c, 0x5a, 0x95}};
+    void* none = NULL;
+    EXPECT_EQ(CoCreateInstance(unknown, NULL, CLSCTX_INPROC_SERVER, IID_IImagingFactory, &none), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(none, nullptr);
+}
 
 TEST_F(ImagingTest, APictureOverTheCapIsRefusedBeforeItIsDecoded)
 {

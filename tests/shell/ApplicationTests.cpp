@@ -258,4 +258,44 @@ TEST_F(ShellTest, ClearAllEmptiesEveryList)
     EXPECT_EQ(RowsOf(app->GetSmsListView()), 0u);
 }
 
+ULONGLONG Ticks(const FILETIME& time) { return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
+
+// The start-up log counts from the process's start in milliseconds, as the
+// benchmark reads it: the figure lies between the times since the process
+// was created (as the desktop reports it) taken just before and just after,
+// give or take the moments between the process's record of its creation and
+// its first thread's.
+TEST(StartupLog, AMilestoneCountsMillisecondsFromTheProcessStart)
+{
+    wchar_t folder[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
+    const std::wstring log = std::wstring(folder) + L"startup-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    DeleteFileW(log.c_str());
+    FILETIME created, exited, kernel, user, before, after;
+    ASSERT_TRUE(GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user));
+    GetSystemTimeAsFileTime(&before);
+    SetEnvironmentVariableW(VEL_DEBUG_LOG_ENV, log.c_str());
+    VelKlApplication::LogStartupMilestone(L"probe");
+    SetEnvironmentVariableW(VEL_DEBUG_LOG_ENV, NULL);
+    GetSystemTimeAsFileTime(&after);
+
+    std::string text;
+    HANDLE file = CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    char bytes[256];
+    DWORD read = 0;
+    ReadFile(file, bytes, sizeof(bytes) - 1, &read, NULL);
+    CloseHandle(file);
+    DeleteFileW(log.c_str());
+    text.assign(bytes, read);
+
+    unsigned long long ms = 0;
+    ASSERT_EQ(sscanf(text.c_str(), "VelKlApplication: probe %llu ms after the process started.\n", &ms), 1) << text;
+    const ULONGLONG low = (Ticks(before) - Ticks(created)) / 10000;
+    const ULONGLONG high = (Ticks(after) - Ticks(created)) / 10000;
+    const ULONGLONG slack = 250;
+    EXPECT_GE(ms + slack, low) << text;
+    EXPECT_LE(ms, high + slack) << text;
+}
+
 }  // namespace

@@ -3,8 +3,9 @@
 what the phone offers. The stand-ins in Platform/ may export more, for kldevice
 and the tests; the program must not reach it, neither through its import table,
 nor by name at run time, nor through an operation of the contacts interfaces.
+Nor may the program's own code call what the phone's core library lacks.
 
-    imports_test.py OBJDUMP BUILD-DIR SOURCE-DIR
+    imports_test.py OBJDUMP BUILD-DIR SOURCE-DIR [NM]
 """
 import pathlib
 import re
@@ -23,7 +24,11 @@ ALLOWED_IMPORTS = {
     "cemapi.dll": {"FreeProws", "MAPIFreeBuffer", "MAPIInitialize", "MAPILogonEx", "MAPIUninitialize"},
     # Loaded at run time for its one ordinal, never imported.
     "aygshell.dll": set(),
+    # Reached through COM alone (CoCreateInstance), never linked or imported.
+    "imaging.dll": set(),
 }
+# cecore.dll stands in for the phone-only functions of the core library.
+ALLOWED_IMPORTS["cecore.dll"].add("SHLoadDIBitmap")
 # The libraries the first screen does not need, bound at their first call
 # through the delay-import table rather than the import table. Each must be
 # reached that way and no other, so that a reader that saw no delay import at
@@ -44,6 +49,82 @@ CONTACTS_OPERATIONS = {
     ],
     "IPimItem": ["SetProps", "Edit", "Display", "AddCategory", "RemoveCategory", "Save", "OpenProperty"],
 }
+
+# Every Win32 and C runtime function the program's own code calls (its
+# folder libraries and its own objects, as nm lists what they leave
+# undefined), each found once in the list of what the phone's core library,
+# COM library and automation library export. A call that is not here fails:
+# the phone would refuse to load the program.
+PHONE_CORE_CALLS = {
+    "BeginPaint", "BitBlt", "BringWindowToTop", "CeFreeNotification", "CeUnmountDBVol", "CharUpperBuffW",
+    "CloseHandle", "CoCreateInstance", "CoInitializeEx", "CoUninitialize", "CombineRgn", "CreateBitmap",
+    "CreateCompatibleBitmap", "CreateCompatibleDC", "CreateEventW", "CreateFileMappingW", "CreateFontIndirectW",
+    "CreateMutexW", "CreatePatternBrush", "CreatePen", "CreateProcessW", "CreateRectRgn", "CreateRectRgnIndirect",
+    "CreateSolidBrush", "CreateStreamOnHGlobal", "CreateThread", "CreateWindowExW", "DefWindowProcW",
+    "DeleteCriticalSection", "DeleteDC", "DeleteObject", "DestroyWindow", "DispatchMessageW", "DrawTextW",
+    "EnableWindow", "EndPaint", "EnterCriticalSection", "EqualRect", "EqualRgn", "ExtTextOutW",
+    "FileTimeToLocalFileTime", "FileTimeToSystemTime", "FindClose", "FindFirstFileW", "FindNextFileW",
+    "FindResourceW", "FormatMessageW", "FreeLibrary", "GetClassNameW", "GetClientRect", "GetCurrentObject", "GetDC",
+    "GetDeviceCaps", "GetFileAttributesW", "GetLastError", "GetLocalTime", "GetMessageW", "GetModuleFileNameW",
+    "GetModuleHandleW", "GetObjectW", "GetPixel", "GetQueueStatus", "GetRegionData", "GetRgnBox", "GetStockObject",
+    "GetSysColor", "GetSystemMetrics", "GetSystemTime", "GetTextExtentExPointW", "GetTextFaceW", "GetTextMetricsW",
+    "GetThreadTimes", "GetTickCount", "GetUpdateRect", "GetUpdateRgn", "GetWindowThreadProcessId", "GradientFill",
+    "InflateRect", "InitializeCriticalSection", "IntersectRect", "InvalidateRect", "InvalidateRgn", "IsBadReadPtr",
+    "IsRectEmpty", "IsWindow", "KillTimer", "LeaveCriticalSection", "LineTo", "LoadCursorW", "LoadImageW",
+    "LoadLibraryExW", "LoadLibraryW", "LoadResource", "LocalFree", "MapViewOfFile", "MessageBoxW", "MoveToEx",
+    "MoveWindow", "MsgWaitForMultipleObjectsEx", "MultiByteToWideChar", "NKDbgPrintfW", "OffsetRect", "OffsetRgn",
+    "OutputDebugStringW", "PatBlt", "PeekMessageW", "Polygon", "PostMessageW", "PostQuitMessage",
+    "PostThreadMessageW", "PtInRect", "QueryPerformanceCounter", "QueryPerformanceFrequency", "Rectangle",
+    "RegCloseKey", "RegCreateKeyExW", "RegOpenKeyExW", "RegQueryValueExW", "RegSetValueExW", "RegisterClassW",
+    "ReleaseCapture", "ReleaseDC", "RestoreDC", "RoundRect", "SHLoadDIBitmap", "SaveDC", "ScrollDC", "SelectClipRgn",
+    "SelectObject", "SetBkColor", "SetBkMode", "SetCapture", "SetCursor", "SetFocus", "SetForegroundWindow",
+    "SetLastError", "SetPixel", "SetTextColor", "SetTimer", "SetWindowPos", "SetWindowTextW", "ShowWindow",
+    "SizeofResource", "Sleep", "StretchBlt", "SysFreeString", "SysStringLen", "SystemParametersInfoW",
+    "SystemTimeToFileTime", "TranslateMessage", "TransparentImage", "UnionRect", "UnmapViewOfFile",
+    "UnregisterClassW", "UpdateWindow", "ValidateRect", "VirtualQuery", "WaitForSingleObject", "WideCharToMultiByte",
+    "lstrcmpW", "wsprintfW",
+    # The C runtime, which the phone's core library carries too.
+    "_snwprintf", "_vsnwprintf", "_wcsicmp", "_wfopen", "_wtol", "ceil", "fclose", "fread", "free", "memcmp", "memcpy",
+    "memmove", "memset", "strlen", "strrchr", "towlower", "wcschr", "wcscmp", "wcslen", "wcsncpy",
+}
+# Names the desktop headers give calls that the phone's headers make of
+# something else: a macro over an export (the name it stands for is in the
+# export list, and so in PHONE_CORE_CALLS below), an inline pseudo-handle or
+# thread-block read (None), or the 32-bit spelling of a pointer-sized call
+# (the phone is 32-bit).
+PHONE_HEADER_FORMS = {
+    "GlobalAlloc": "LocalAlloc",
+    "GlobalFree": "LocalFree",
+    "GlobalLock": None,  # a movable block's own address
+    "GlobalUnlock": None,
+    "LockResource": None,  # the loaded resource's own address
+    "SetEvent": "EventModify",
+    "GetCurrentThread": None,
+    "GetCurrentThreadId": None,
+    "GetTextExtentPoint32W": "GetTextExtentExPointW",
+    "GetProcAddress": "GetProcAddressW",
+    "GetWindowLongPtrW": "GetWindowLongW",
+    "SetWindowLongPtrW": "SetWindowLongW",
+    "SendMessageTimeoutW": "SendMessageTimeout",
+    "iswdigit": "iswctype",
+    "iswspace": "iswctype",
+}
+PHONE_CORE_CALLS |= {name for name in PHONE_HEADER_FORMS.values() if name}
+# The phone library's functions, bound by its five ordinals.
+PHONE_LIBRARY_CALLS = {"PhoneOpenCallLog", "PhoneSeekCallLog", "PhoneGetCallLogEntry", "PhoneCloseCallLog",
+                       "PhoneMakeCall"}
+# What the compiler itself brings: its runtime support (exceptions, static
+# guards, thread-local variables, stack probes, the destructors of statics
+# registered with atexit), the standard C++ library and the interface
+# identifiers of its uuid library, all linked into the program rather than
+# imported. What they reach in turn is the toolchain's, not the program's own
+# code, and is left out here.
+TOOLCHAIN = re.compile(r"(__cxa_\w+|_Unwind_\w+|__gxx_personality_\w+|_{2,3}chkstk_ms|__emutls_get_address|__dynamic_cast"
+                       r"|__mingw_\w+|atexit|(IID|CLSID|GUID)_\w+"
+                       # 64-bit division and shifts on the 32-bit processor
+                       r"|__(u?(div|mod)di3|u?divmoddi4|ashldi3|ashrdi3|lshrdi3|muldi3))$")
+TOOLCHAIN_CPP = re.compile(r"(std::|(vtable|VTT|typeinfo|typeinfo name) for (std::|__cxxabiv1::)|operator (new|delete)"
+                           r"|typeinfo for (void|bool|char|wchar_t|short|int|long|unsigned \w+|float|double)\b)")
 
 # The platform headers the program's sources may include: the phone's
 # interfaces, nothing of the stand-ins' own.
@@ -78,7 +159,7 @@ def imports(dump):
             continue
         m = re.match(r"\s*[0-9a-f]+\s+(\d+)\s+(\S+)\s*$", line)
         if m and m.group(2) != "<none>":
-            found[dll].add(m.group(2))
+            found[dll].add(undecorated(m.group(2)))
             continue
         m = re.match(r"\s*[0-9a-f]+\s+0*(\d+)\s+<none>", line)
         if m:
@@ -174,7 +255,7 @@ def exports(dump):
             m = re.match(r"\s*\[\s*\d+\]\s+(\S+)", line)
             if not m:
                 break
-            names.add(m.group(1))
+            names.add(undecorated(m.group(1)))
     return names
 
 
@@ -260,9 +341,53 @@ def check_contacts_interfaces(source):
         fail(f"PimStore.h declares {name}, which the phone does not have")
 
 
+def undecorated(name):
+    """A C name without its import prefix and, in the 32-bit build, without
+    its argument bytes (Name@8)."""
+    name = re.sub(r"^(__imp_|_imp__)", "", name)
+    return re.sub(r"@\d+$", "", name) if re.fullmatch(r"[\w@]+", name) else name
+
+
+def symbols(nm, paths, *options):
+    """The (demangled) names nm lists of the files with the given options."""
+    dump = subprocess.run([nm, "-C", *options, *map(str, paths)], check=True, capture_output=True, text=True).stdout
+    return {m.group(1) for m in re.finditer(r"^\s*(?:[0-9a-f]+\s+)?[A-Za-z]\s+(.+)$", dump, re.M)}
+
+
+def program_objects(build):
+    """The program's own code: its folder libraries and its own objects, not
+    the delay-import libraries made from the phone's export lists."""
+    libraries = [p for p in sorted((build / "KithLedger").rglob("lib*.a")) if not p.name.endswith("_delayed.a")]
+    objects = sorted((build / "KithLedger" / "program" / "CMakeFiles" / "KithLedger.dir").rglob("*.obj"))
+    return libraries, objects
+
+
+def check_calls(nm, build):
+    libraries, objects = program_objects(build)
+    if len(libraries) < 4 or not objects:
+        fail(f"the program's libraries and objects are not built under {build} "
+             f"({len(libraries)} libraries, {len(objects)} objects)")
+        return
+    files = libraries + objects
+    called = symbols(nm, files, "-u") - symbols(nm, files, "--defined-only")
+    stand_ins = ALLOWED_IMPORTS["cecore.dll"] | ALLOWED_IMPORTS["cemapi.dll"] | PHONE_LIBRARY_CALLS
+    desktop = set()
+    for name in called:
+        name = undecorated(name)
+        if name in PHONE_CORE_CALLS or name in PHONE_HEADER_FORMS or name in stand_ins:
+            continue
+        if TOOLCHAIN.match(name) or TOOLCHAIN_CPP.match(name):
+            continue
+        desktop.add(name)
+    for name in sorted(desktop):
+        fail(f"the program calls {name}, which is not among the phone's exports checked for it here")
+
+
 def main():
     tool, build, source = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
+    nm = sys.argv[4] if len(sys.argv) > 4 else re.sub(r"objdump$", "nm", tool)
     check_imports(tool, build / "out")
+    check_calls(nm, build)
     check_loaded_library(source)
     check_headers(source)
     check_contacts_interfaces(source)

@@ -9,6 +9,7 @@
 
 #include "VelComRef.h"
 #include "VelPoomSession.h"
+#include "VelSpinLock.h"
 
 struct SharedCategories {
     size_t holders = 0;
@@ -75,12 +76,11 @@ const std::vector<std::wstring>& NoCategories()
 // may outlive every static destructor.
 typedef std::map<std::wstring, SharedCategories> CategoryPool;
 
-SRWLOCK s_poolLock = SRWLOCK_INIT;
+VelSpinLock s_poolLock;
 
 // Items are read on the loader threads as well as the main one.
-struct PoolLock {
-    PoolLock() { ::AcquireSRWLockExclusive(&s_poolLock); }
-    ~PoolLock() { ::ReleaseSRWLockExclusive(&s_poolLock); }
+struct PoolLock : VelSpinLock::Guard {
+    PoolLock() : VelSpinLock::Guard(s_poolLock) {}
 };
 
 CategoryPool& Categories()
@@ -210,7 +210,10 @@ VelComRef<IImage> ImageOf(IStream* stream)
 {
     VelComRef<IImage> image;
     VelComRef<IImagingFactory> factory;
-    if (stream && SUCCEEDED(CreateImagingFactory(factory.Receive())) && factory) {
+    if (stream &&
+        SUCCEEDED(::CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IImagingFactory,
+                                     factory.ReceiveVoid())) &&
+        factory) {
         if (FAILED(factory->CreateImageFromStream(stream, image.Receive())))
             image.Detach();
     }

@@ -58,7 +58,7 @@ bool VelResourceLibrary::IsPlainName(const std::wstring& name)
 
 HMODULE VelResourceLibrary::Map(const std::wstring& path)
 {
-    return LoadLibraryExW(path.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    return LoadLibraryExW(path.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
 }
 
 bool VelResourceLibrary::Find(HMODULE module, LPCWSTR type, LPCWSTR name, const BYTE** data, DWORD* size)

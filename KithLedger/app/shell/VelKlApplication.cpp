@@ -179,10 +179,15 @@ int VelKlApplication::OnMainWindowShown(const VelControlEventArgs* args)
 
 void VelKlApplication::LogStartupMilestone(const wchar_t* what)
 {
+    // Logged on the UI thread, the process's first: its creation is the
+    // process's start.
     FILETIME created, exited, kernel, user, now;
-    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user))
+    if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user))
         return;
-    ::GetSystemTimeAsFileTime(&now);
+    SYSTEMTIME clock;
+    ::GetSystemTime(&clock);
+    if (!::SystemTimeToFileTime(&clock, &now))
+        return;
     const ULONGLONG start = (ULONGLONG(created.dwHighDateTime) << 32) | created.dwLowDateTime;
     const ULONGLONG end = (ULONGLONG(now.dwHighDateTime) << 32) | now.dwLowDateTime;
     wchar_t line[128];

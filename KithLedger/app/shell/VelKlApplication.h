@@ -146,6 +146,10 @@ public:
     // The data thread's entry.
     DWORD DataThreadMain();
 
+    // One debug line with the milliseconds since the process started; on the
+    // UI thread, whose start is the process's.
+    static void LogStartupMilestone(const wchar_t* what);
+
 private:
     friend class VelDataThread;
     friend class VelListLoadQueue;
@@ -179,8 +183,6 @@ private:
     // The counts' signals run on the UI thread, whichever thread changed them.
     void PostCountChanged(int request);
     void OnCreated(VelObject* sender, const VelCreateEventArgs* args);
-    // One debug line with the milliseconds since the process started.
-    static void LogStartupMilestone(const wchar_t* what);
 
     VelKlStartup m_startup;
     std::unique_ptr<VelLiveRows> m_liveRows;

@@ -499,7 +499,7 @@ bool VelListLoadQueue::FlushLoadPaints(bool mayWait)
     VelMainWindow* window = m_app.GetMainKlWindow();
     if ((waiting & QS_PAINT) && window && window->GetHandle()) {
         const LONGLONG from = CounterNow();
-        ::RedrawWindow(window->GetHandle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ::UpdateWindow(window->GetHandle());
         m_lastLoadPaint = CounterNow();
         const LONGLONG cost = m_lastLoadPaint - from;
         m_lastLoadPaintCost = std::max(cost, m_lastLoadPaintCost - m_lastLoadPaintCost / 4);

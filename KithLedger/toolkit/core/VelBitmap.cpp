@@ -23,14 +23,20 @@ struct BitmapDeleter {
     }
 };
 
-// The imaging factory for this thread; the platform's decoders need COM.
+// The imaging factory for this thread; the platform's decoders need COM. It
+// is made once per thread and kept: the theme decodes dozens of pictures
+// before the first frame, and making the server's object costs more than
+// decoding one (half a millisecond under Wine). COM is never uninitialised
+// here, so the server stays loaded under the kept reference, which is never
+// released for that reason.
 VelComRef<IImagingFactory> OpenImagingFactory()
 {
     ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    VelComRef<IImagingFactory> factory;
-    if (FAILED(CreateImagingFactory(factory.Receive())))
-        factory.Detach();
-    return factory;
+    static thread_local IImagingFactory* kept = nullptr;
+    if (!kept && FAILED(::CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IImagingFactory,
+                                           reinterpret_cast<void**>(&kept))))
+        kept = nullptr;
+    return VelComRef<IImagingFactory>::Retain(kept);
 }
 
 }  // namespace

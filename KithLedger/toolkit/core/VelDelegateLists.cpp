@@ -1,6 +1,7 @@
 #include "VelDelegateLists.h"
 
 #include "VelPlatform.h"
+#include "VelSpinLock.h"
 
 #include <new>
 
@@ -9,7 +10,7 @@ void** VelDelegateLists::s_chunks[VelDelegateLists::kChunks];
 namespace {
 
 // Constant-initialised, as s_chunks is.
-SRWLOCK s_lock = SRWLOCK_INIT;
+VelSpinLock s_lock;
 uint32_t s_used = 1;      // numbers below were handed out at least once; 0 is none
 uint32_t s_freeHead = 0;  // a number given back, or 0; the free ones chain through their slots
 
@@ -17,12 +18,9 @@ uint32_t s_freeHead = 0;  // a number given back, or 0; the free ones chain thro
 void* FreeMark(uint32_t next) { return reinterpret_cast<void*>((uintptr_t(next) << 1) | 1); }
 uint32_t NextFree(void* slot) { return uint32_t(reinterpret_cast<uintptr_t>(slot) >> 1); }
 
-class Exclusive {
+class Exclusive : VelSpinLock::Guard {
 public:
-    Exclusive() { ::AcquireSRWLockExclusive(&s_lock); }
-    ~Exclusive() { ::ReleaseSRWLockExclusive(&s_lock); }
-    Exclusive(const Exclusive&) = delete;
-    Exclusive& operator=(const Exclusive&) = delete;
+    Exclusive() : VelSpinLock::Guard(s_lock) {}
 };
 
 }  // namespace

@@ -122,7 +122,13 @@ void VelFont::UpdateHeightForDpi(int dpiY) { m_logFont.lfHeight = HeightForDpi(m
 
 void VelFont::Release() { m_handle.Reset(); }
 
-int VelFont::HeightForDpi(int points, int dpiY) { return -::MulDiv(points, dpiY, 72); }
+// points x dpi / 72, rounded half away from zero as the platform's MulDiv does.
+int VelFont::HeightForDpi(int points, int dpiY)
+{
+    const long long product = static_cast<long long>(points) * dpiY;
+    const long long magnitude = ((product < 0 ? -product : product) + 36) / 72;
+    return static_cast<int>(product < 0 ? magnitude : -magnitude);
+}
 
 int VelFont::s_screenDpiY = 0;
 

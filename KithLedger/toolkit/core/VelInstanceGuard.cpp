@@ -33,12 +33,12 @@ VelInstanceGuard::Claim VelInstanceGuard::Acquire(const std::wstring& applicatio
         HWND running = AwaitPublishedWindow();
         if (!running)
             return Claim::Run;
-        // Not ShowWindow: it waits for the other thread, and a hung instance
-        // would hold this one past the probe's time-out.
-        ::ShowWindowAsync(running, SW_SHOWNORMAL);
-        ::SetForegroundWindow(running);
+        // Probed before it is shown: showing waits for the other thread, and
+        // a hung instance would hold this one past the probe's time-out.
         DWORD_PTR answer = 0;
         if (::SendMessageTimeoutW(running, WM_PAINT, 0, 0, SMTO_NORMAL, kProbeTimeoutMs, &answer)) {
+            ::ShowWindow(running, SW_SHOWNORMAL);
+            ::SetForegroundWindow(running);
             Close();
             return Claim::AnotherAnswered;
         }

@@ -1,6 +1,8 @@
-#include "SHLoadDIBitmap.h"
+#include <windows.h>
 
-HBITMAP SHLoadDIBitmap(LPCWSTR path)
+// Exported through the definition below, not the header, whose declaration is
+// the importers'.
+extern "C" __declspec(dllexport) HBITMAP WINAPI SHLoadDIBitmap(LPCWSTR path)
 {
     ::SetLastError(ERROR_SUCCESS);
     HBITMAP bitmap =

@@ -1,0 +1,103 @@
+// The in-process server's entry points: its one class and its registration.
+#include "ImagingServer.h"
+
+#include <StandInCom.h>
+#include <olectl.h>
+
+namespace {
+
+HMODULE g_module = nullptr;
+
+constexpr wchar_t kClassKey[] = L"CLSID\\{9D2F4A61-3C7E-4B85-A0D3-6E1B7F2C5A94}";
+
+class FactoryClass final : public IClassFactory {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+    {
+        return standin::QueryFromTable(riid, out, {{&IID_IClassFactory, this}});
+    }
+    // Static: the server never unloads, so counting would change nothing.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        IImagingFactory* factory = nullptr;
+        HRESULT hr = MakeImagingFactory(&factory);
+        if (FAILED(hr))
+            return hr;
+        hr = factory->QueryInterface(riid, out);
+        factory->Release();
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+};
+
+FactoryClass g_class;
+
+LONG SetText(HKEY key, const wchar_t* name, const wchar_t* value)
+{
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                          static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        g_module = instance;
+    return TRUE;
+}
+
+__declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID riid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualCLSID(clsid, CLSID_ImagingFactory))
+        return CLASS_E_CLASSNOTAVAILABLE;
+    return g_class.QueryInterface(riid, out);
+}
+
+// Each thread keeps the system's factory it made, so the library stays loaded.
+__declspec(dllexport) HRESULT STDAPICALLTYPE DllCanUnloadNow() { return S_FALSE; }
+
+__declspec(dllexport) HRESULT STDAPICALLTYPE DllRegisterServer()
+{
+    wchar_t path[MAX_PATH];
+    DWORD value = GetModuleFileNameW(g_module, path, ARRAYSIZE(path));
+    if (value == 0 || value >= ARRAYSIZE(path))
+        return E_FAIL;
+    HKEY classKey = nullptr, serverKey = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, kClassKey, 0, nullptr, 0, KEY_WRITE, nullptr, &classKey, nullptr) !=
+        ERROR_SUCCESS)
+        return SELFREG_E_CLASS;
+    LONG rc = SetText(classKey, nullptr, L"Velmora imaging factory");
+    if (rc == ERROR_SUCCESS)
+        rc = RegCreateKeyExW(classKey, L"InprocServer32", 0, nullptr, 0, KEY_WRITE, nullptr, &serverKey, nullptr);
+    if (rc == ERROR_SUCCESS)
+        rc = SetText(serverKey, nullptr, path);
+    // Images are made on the program's UI and data threads alike.
+    if (rc == ERROR_SUCCESS)
+        rc = SetText(serverKey, L"ThreadingModel", L"Both");
+    if (serverKey)
+        RegCloseKey(serverKey);
+    RegCloseKey(classKey);
+    return rc == ERROR_SUCCESS ? S_OK : SELFREG_E_CLASS;
+}
+
+__declspec(dllexport) HRESULT STDAPICALLTYPE DllUnregisterServer()
+{
+    LONG rc = RegDeleteTreeW(HKEY_CLASSES_ROOT, kClassKey);
+    return (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) ? S_OK : SELFREG_E_CLASS;
+}
+
+}  // extern "C"

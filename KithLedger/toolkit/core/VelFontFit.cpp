@@ -1,4 +1,5 @@
 #include "VelFontFit.h"
+#include "VelSpinLock.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,7 +7,6 @@
 #include <cwctype>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <tuple>
 
 namespace {
@@ -90,12 +90,12 @@ VelFont* SizedFont(VelFont* font, int points)
 {
     if (!font || font->GetPointSize() == points)
         return font;
-    static std::mutex lock;
+    static VelSpinLock lock;
     static std::map<SizedKey, std::unique_ptr<VelFont>> fonts;
     const LOGFONTW& lf = font->GetLogFont();
     const SizedKey key(lf.lfFaceName, lf.lfWeight, lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet,
                        lf.lfQuality, points, VelFont::GetScreenDpiY());
-    std::lock_guard<std::mutex> hold(lock);
+    VelSpinLock::Guard hold(lock);
     std::unique_ptr<VelFont>& sized = fonts[key];
     if (!sized) {
         sized.reset(new VelFont(*font));

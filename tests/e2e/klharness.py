@@ -74,7 +74,8 @@ def wine(args, env=None, cwd=None, check=True):
                             stderr=subprocess.PIPE)
     out = result.stdout.decode("utf-8", "replace")
     if check and result.returncode != 0:
-        raise Failure("%s failed (%d): %s" % (" ".join(args), result.returncode, out))
+        raise Failure("%s failed (%d): %s%s" % (" ".join(args), result.returncode, out,
+                                                result.stderr.decode("utf-8", "replace")))
     return out
 
 

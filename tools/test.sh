@@ -19,11 +19,12 @@ i686_dir=$VEL_BUILD_DIR/i686
 i686_log=$i686_dir/build.log
 cmake -S "$here" -B "$i686_dir" -G Ninja -DVEL_ARCH=i686 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" >/dev/null
-# A session of its own, so that the whole build (ninja and its compilers)
-# can be stopped when this script ends early.
-setsid nice -n 10 cmake --build "$i686_dir" >"$i686_log" 2>&1 &
+# Ninja itself, in this session: a lower priority counts only against
+# processes of the same session where the kernel groups them by session, and
+# a stopped ninja stops its compilers.
+nice -n 10 ninja -C "$i686_dir" >"$i686_log" 2>&1 &
 i686_pid=$!
-trap 'kill -- -"$i686_pid" 2>/dev/null || true' EXIT
+trap 'kill "$i686_pid" 2>/dev/null || true' EXIT
 trap 'exit 130' INT TERM
 cmake --build "$VEL_BUILD_DIR"
 echo "test: waiting for the i686 build ($i686_log)"

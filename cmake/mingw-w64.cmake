@@ -4,10 +4,23 @@
 set(VEL_ARCH x86_64 CACHE STRING "Target processor: x86_64 or i686")
 set_property(CACHE VEL_ARCH PROPERTY STRINGS x86_64 i686)
 
+if(NOT VEL_ARCH MATCHES "^(x86_64|i686)$")
+  message(FATAL_ERROR "VEL_ARCH is x86_64 or i686, not '${VEL_ARCH}'.")
+endif()
+
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ${VEL_ARCH})
 
 set(VEL_TRIPLE ${VEL_ARCH}-w64-mingw32)
+# Debian names the cross compilers' packages after the processor, with a
+# dash for x86_64's underscore; a missing one is named rather than left as
+# "compiler not found".
+string(REPLACE "_" "-" vel_package_arch ${VEL_ARCH})
+find_program(VEL_CXX_COMPILER_${VEL_ARCH} ${VEL_TRIPLE}-g++-posix)
+if(NOT VEL_CXX_COMPILER_${VEL_ARCH})
+  message(FATAL_ERROR "The ${VEL_ARCH} build needs ${VEL_TRIPLE}-g++-posix, which is not installed: "
+    "install Debian's package g++-mingw-w64-${vel_package_arch}-posix (tools/install-deps.sh installs it with the rest).")
+endif()
 set(CMAKE_C_COMPILER   ${VEL_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${VEL_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER  ${VEL_TRIPLE}-windres)

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   wine64
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  g++-mingw-w64-i686-posix
   cmake ninja-build googletest
   libboost-dev libsimpleini-dev
   xvfb xdotool x11-apps imagemagick fonts-dejavu-core

@@ -23,16 +23,20 @@ done
 
 "$here/tools/install-deps.sh"
 cmake -S "$here" -B "$VEL_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$VEL_BUILD_DIR"
+# Only what running needs: the tests and the benchmark are the test
+# command's to build.
+cmake --build "$VEL_BUILD_DIR" --target runnable
 
 source "$here/tools/wine-env.sh"
 program_dir=$(vel_program_dir "$VEL_SCREEN") || exit 1
-trap 'vel_program_dpi_reset; vel_session_stop' EXIT
+# The clean-up runs whatever the way out; a part of it that fails (the
+# display already gone) does not change the script's exit code.
+trap 'set +e; vel_program_dpi_reset; vel_session_stop' EXIT
 vel_session_start
 
 kldevice=$VEL_BUILD_DIR/out/kldevice.exe
 # "seed" writes the demo set into an empty store only: later runs keep what
-# the last one left.
+# the last one left, and it says so.
 vel_wine "$kldevice" seed </dev/null | sed 's/^/run: /' || true
 
 shot=$VEL_BUILD_DIR/screenshots/run-$VEL_SCREEN.png
@@ -55,8 +59,10 @@ if [ -n "$once" ]; then
   vel_program_close
   exit 0
 fi
-# Ctrl-C (or a TERM) closes the program as a user would, then the session ends.
-trap 'vel_program_close; exit 0' INT TERM
+# Ctrl-C (or a TERM) closes the program as a user would, then the session
+# ends. A close that finds the program already gone (the terminal's Ctrl-C
+# reaches it too) is no failure of the script's.
+trap 'vel_program_close || true; exit 0' INT TERM
 [ -n "$vel_started_xvfb" ] && echo "run: that display is a private Xvfb; Ctrl-C ends the program."
 echo "run: feed it phone data from another shell, e.g.  $VEL_BUILD_DIR/wine-run $kldevice sms receive +441632960001 'Hello'"
 while kill -0 "$VEL_PROGRAM_PID" 2>/dev/null; do wait "$VEL_PROGRAM_PID" || true; done

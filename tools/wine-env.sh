@@ -27,12 +27,19 @@ vel_free_display() {
   echo "$n"
 }
 
+# Xvfb and the program run in sessions of their own: a Ctrl-C in the
+# terminal reaches the script alone, which closes the program as a user
+# would, and then the display. An interactive shell gives each background
+# job a group of its own already, and there setsid would fork and leave $!
+# naming a process that has ended.
+vel_detached() { [[ $- == *m* ]] || echo setsid; }
+
 vel_start_display() {
   [ -n "${DISPLAY:-}" ] && return 0
   local n i
   for _ in 1 2 3; do
     n=$(vel_free_display)
-    Xvfb ":$n" -screen 0 "${VEL_SCREEN}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+    $(vel_detached) Xvfb ":$n" -screen 0 "${VEL_SCREEN}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
     vel_started_xvfb=$!
     for i in $(seq 1 100); do
       [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
@@ -193,7 +200,9 @@ vel_program_start() {
   local dir=$1
   vel_program_desktop "$VEL_SCREEN"
   VEL_PROGRAM_LOG=$VEL_BUILD_DIR/run.log
-  (cd "$dir" && exec "$VEL_WINE" KithLedger.exe) </dev/null >"$VEL_PROGRAM_LOG" 2>&1 &
+  local detached
+  detached=$(vel_detached)
+  (cd "$dir" && exec $detached "$VEL_WINE" KithLedger.exe) </dev/null >"$VEL_PROGRAM_LOG" 2>&1 &
   VEL_PROGRAM_PID=$!
 }
 

@@ -7,6 +7,9 @@
 
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,7 +24,7 @@ const wchar_t kUsage[] = L"Usage: kldevice <command> [arguments]\n"
                          L"                                      unless --force, which replaces everything)\n"
                          L"  list [contacts|calls|messages|outbox|dialled]   show what the store holds (all)\n"
                          L"\n"
-                         L"  contact add [fields]                add a contact; prints its oid\n"
+                         L"  contact add [fields]                add a contact; prints its oid alone\n"
                          L"  contact change <oid> [fields]       change the given fields\n"
                          L"  contact delete <oid>\n"
                          L"    fields: --fileas T --first T --last T --company T --mobile N --work N --home N\n"
@@ -29,41 +32,80 @@ const wchar_t kUsage[] = L"Usage: kldevice <command> [arguments]\n"
                          L"\n"
                          L"  call incoming|outgoing|missed <number|->   log a call ('-' withholds the number);\n"
                          L"       [--name T] [--nametype T] [--minutes-ago M] [--seconds S]\n"
-                         L"       a missed call also adds one to \"Missed Call Count\"; prints the call's oid\n"
+                         L"       a missed call also adds one to \"Missed Call Count\"; prints the call's oid alone\n"
                          L"  call delete <oid>\n"
                          L"  call clear                          empty the call log\n"
                          L"  missed <count>                      set \"Missed Call Count\"\n"
                          L"\n"
                          L"  sms receive <from> <text> [--name T] [--read] [--minutes-ago M]   into the inbox, unread\n"
                          L"  sms send <to> <text> [--name T] [--minutes-ago M]                 into sent items\n"
+                         L"       each prints the message's id alone\n"
                          L"  sms move <id> inbox|outbox|sent|deleted|drafts\n"
                          L"  sms read <id> | sms unread <id>\n"
                          L"  sms delete <id>\n"
                          L"\n"
-                         L"Exit code 0 on success, 1 when the store refused, 2 on a usage error.\n";
+                         L"Exit code 0 on success, 1 when the store refused or holds no such record,\n"
+                         L"2 on a usage error; errors go to standard error.\n";
 
 const wchar_t kFavorites[] = L"Favorites";
 const wchar_t* const kFolderNames[] = {L"inbox", L"outbox", L"sent", L"deleted", L"drafts"};
 const wchar_t* const kDirectionNames[] = {L"missed", L"incoming", L"outgoing"};
 const ULONGLONG kTicksPerSecond = 10000000ULL;
 
-void Print(const std::wstring& text)
+void Write(FILE* to, const std::wstring& text)
 {
     std::string bytes = VelDevToUtf8(text);
-    fwrite(bytes.data(), 1, bytes.size(), stdout);
-    fflush(stdout);
+    fwrite(bytes.data(), 1, bytes.size(), to);
+    fflush(to);
 }
+
+void Print(const std::wstring& text) { Write(stdout, text); }
 
 int UsageError(const std::wstring& why)
 {
-    Print(L"kldevice: " + why + L"\n\n");
-    Print(kUsage);
+    Write(stderr, L"kldevice: " + why + L"\n\n");
+    Write(stderr, kUsage);
     return 2;
 }
 
 int Refused(const std::wstring& what)
 {
-    Print(L"kldevice: " + what + L": the store refused (" + VelDevStore::Open()->Folder() + L").\n");
+    Write(stderr, L"kldevice: " + what + L": the store refused (" + VelDevStore::Open()->Folder() + L").\n");
+    return 1;
+}
+
+// An argument as typed, quoted, with what a terminal would not show (a
+// carriage return left by a captured line) written out.
+std::wstring Shown(const std::wstring& text)
+{
+    std::wstring shown = L"'";
+    for (wchar_t c : text) {
+        if (c == L'\r') {
+            shown += L"\\r";
+        } else if (c == L'\n') {
+            shown += L"\\n";
+        } else if (c < 0x20 || c == 0x7F) {
+            wchar_t code[8];
+            _snwprintf(code, 8, L"\\x%02X", static_cast<unsigned>(c));
+            code[7] = 0;
+            shown += code;
+        } else {
+            shown += c;
+        }
+    }
+    return shown + L"'";
+}
+
+int NotAnId(const std::wstring& text)
+{
+    Write(stderr, L"kldevice: not an id: " + Shown(text) + L" (ids are numbers, as 'kldevice list' shows them)\n");
+    return 2;
+}
+
+int NoSuch(const wchar_t* kind, const std::wstring& id)
+{
+    Write(stderr, std::wstring(L"kldevice: no ") + kind + L" " + id + L" in the store (" +
+                      VelDevStore::Open()->Folder() + L").\n");
     return 1;
 }
 
@@ -75,15 +117,21 @@ std::wstring Number(DWORD value)
     return buf;
 }
 
+// Decimal digits alone, up to 4294967295: no sign, space or wrap-around, so
+// that "-1" or "34\r" is not taken for some other record's id.
 bool ParseDword(const std::wstring& text, DWORD* value)
 {
-    if (text.empty())
+    if (text.empty() || text.size() > 10)
         return false;
-    wchar_t* end = 0;
-    unsigned long n = wcstoul(text.c_str(), &end, 10);
-    if (*end)
+    ULONGLONG n = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9')
+            return false;
+        n = n * 10 + static_cast<ULONGLONG>(c - L'0');
+    }
+    if (n > 0xFFFFFFFFull)
         return false;
-    *value = n;
+    *value = static_cast<DWORD>(n);
     return true;
 }
 
@@ -282,9 +330,14 @@ int ContactCommand(const std::vector<std::wstring>& args)
     boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
     const std::wstring& verb = args[2];
     DWORD oid = 0;
+    VelDevContact existing;
     if (verb == L"delete") {
-        if (args.size() != 4 || !ParseDword(args[3], &oid))
+        if (args.size() != 4)
             return UsageError(L"contact delete <oid>");
+        if (!ParseDword(args[3], &oid))
+            return NotAnId(args[3]);
+        if (!store->FindContact(oid, &existing))
+            return NoSuch(L"contact", args[3]);
         if (!store->DeleteContact(oid))
             return Refused(L"contact " + args[3]);
         Print(L"deleted contact " + args[3] + L"\n");
@@ -294,8 +347,12 @@ int ContactCommand(const std::vector<std::wstring>& args)
         return UsageError(L"unknown contact command '" + verb + L"'");
     size_t from = 3;
     if (verb == L"change") {
-        if (args.size() < 4 || !ParseDword(args[3], &oid))
+        if (args.size() < 4)
             return UsageError(L"contact change <oid> [fields]");
+        if (!ParseDword(args[3], &oid))
+            return NotAnId(args[3]);
+        if (!store->FindContact(oid, &existing))
+            return NoSuch(L"contact", args[3]);
         from = 4;
     }
     Options options(args, from);
@@ -320,7 +377,8 @@ int ContactCommand(const std::vector<std::wstring>& args)
     }
     if (!picture.empty() && !store->SetContactPicture(oid, bytes, Extension(picture)))
         return Refused(L"picture");
-    Print(std::wstring(verb == L"add" ? L"added" : L"changed") + L" contact " + Number(oid) + L"\n");
+    // The new oid alone, so that oid=$(kldevice contact add ...) holds it.
+    Print(verb == L"add" ? Number(oid) + L"\n" : L"changed contact " + Number(oid) + L"\n");
     return 0;
 }
 
@@ -343,8 +401,13 @@ int CallCommand(const std::vector<std::wstring>& args)
     }
     if (verb == L"delete") {
         DWORD oid;
-        if (args.size() != 4 || !ParseDword(args[3], &oid))
+        VelDevCall existing;
+        if (args.size() != 4)
             return UsageError(L"call delete <oid>");
+        if (!ParseDword(args[3], &oid))
+            return NotAnId(args[3]);
+        if (!store->FindCall(oid, &existing))
+            return NoSuch(L"call", args[3]);
         if (!store->DeleteCall(oid))
             return Refused(L"call " + args[3]);
         Print(L"deleted call " + args[3] + L"\n");
@@ -384,10 +447,10 @@ int CallCommand(const std::vector<std::wstring>& args)
     if (!oid)
         return Refused(L"call");
     if (direction == kDevCallMissed && !VelDevAddMissedCall()) {
-        Print(L"kldevice: \"Missed Call Count\" could not be set.\n");
+        Write(stderr, L"kldevice: \"Missed Call Count\" could not be set.\n");
         return 1;
     }
-    Print(L"logged " + verb + L" call " + Number(oid) + L"\n");
+    Print(Number(oid) + L"\n");
     return 0;
 }
 
@@ -450,29 +513,30 @@ int SmsCommand(const std::vector<std::wstring>& args)
         DWORD id = store->AddMessage(message);
         if (!id)
             return Refused(L"sms " + verb);
-        Print(std::wstring(verb == L"receive" ? L"received" : L"sent") + L" message " + Number(id) + L"\n");
-        return 0;
-    }
-    DWORD id;
-    if (!ParseDword(args[3], &id))
-        return UsageError(L"sms " + verb + L" wants a message id");
-    if (verb == L"delete") {
-        if (args.size() != 4)
-            return UsageError(L"sms delete <id>");
-        if (!store->DeleteMessage(id))
-            return Refused(L"message " + args[3]);
-        Print(L"deleted message " + args[3] + L"\n");
+        Print(Number(id) + L"\n");
         return 0;
     }
     DWORD folder = 0;
     if (verb == L"move") {
         if (args.size() != 5 || !FolderByName(args[4], &folder))
             return UsageError(L"sms move <id> <folder>");
-    } else if (verb == L"read" || verb == L"unread") {
+    } else if (verb == L"delete" || verb == L"read" || verb == L"unread") {
         if (args.size() != 4)
             return UsageError(L"sms " + verb + L" <id>");
     } else {
         return UsageError(L"unknown sms command '" + verb + L"'");
+    }
+    DWORD id;
+    if (!ParseDword(args[3], &id))
+        return NotAnId(args[3]);
+    VelDevMessage existing;
+    if (!store->FindMessage(id, &existing))
+        return NoSuch(L"message", args[3]);
+    if (verb == L"delete") {
+        if (!store->DeleteMessage(id))
+            return Refused(L"message " + args[3]);
+        Print(L"deleted message " + args[3] + L"\n");
+        return 0;
     }
     bool changed = store->ChangeMessage(id, [&](VelDevMessage& message) {
         if (verb == L"move") {
@@ -786,7 +850,9 @@ int SeedCommand(const std::vector<std::wstring>& args)
     VelDevStoreData now = store->Snapshot();
     bool empty = now.contacts.empty() && now.calls.empty() && now.messages.empty();
     if (!empty && !options.Has(L"force")) {
-        Print(L"kldevice: the store already holds data; 'seed --force' replaces it.\n");
+        // Not an error for whoever seeds at every start: the data is kept.
+        Print(L"the store already holds data and keeps it: " + store->Folder() +
+              L" ('seed --force' replaces it with the demo set)\n");
         return 1;
     }
     std::vector<std::pair<DWORD, DWORD>> pictures;
@@ -804,7 +870,7 @@ int SeedCommand(const std::vector<std::wstring>& args)
             return Refused(L"picture");
     }
     if (!VelDevSetMissedCallCount(2))
-        Print(L"kldevice: \"Missed Call Count\" could not be set.\n");
+        Write(stderr, L"kldevice: \"Missed Call Count\" could not be set.\n");
     VelDevStoreData storeData = store->Snapshot();
     Print(L"seeded " + store->Folder() + L": " + Number(static_cast<DWORD>(storeData.contacts.size())) +
           L" contacts, " + Number(static_cast<DWORD>(storeData.calls.size())) + L" calls, " +
@@ -816,6 +882,9 @@ int SeedCommand(const std::vector<std::wstring>& args)
 
 int main()
 {
+    // Lines end in LF alone: a shell that captures a line keeps no CR.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::vector<std::wstring> args;

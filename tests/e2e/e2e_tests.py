@@ -1,5 +1,6 @@
 """End-to-end cases: the real program over a device store of its own, driven
-by taps, kldevice.exe and the screen. Usage: e2e_tests.py CASE
+by taps, kldevice.exe and the screen. Usage: e2e_tests.py CASE, or
+e2e_tests.py readme_screenshots [SIZE...] to take the README's pictures again.
 
 Places are those of a 480 x 640 screen (L = 640, S = 480) at the phone's
 192 dots per inch: title bars 64 high, the tab bar the bottom 64 with five
@@ -9,6 +10,7 @@ make them: measured from the screen where they can be.
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -1037,10 +1039,20 @@ def case_international_book():
 README_SCREENS = ("480x640", "240x320")
 
 
+def same_pixels(left, right):
+    """Whether two pictures show the same pixels, whatever their files' bytes."""
+    result = subprocess.run(["compare", "-metric", "AE", left, right, "null:"], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
+    return result.returncode == 0 and result.stderr.decode().strip().split(" ")[0] in ("0", "0.0")
+
+
 def readme_screenshots(screens=README_SCREENS):
     """The README's pictures, taken from the real program at each screen
-    size (not a test): docs/screenshots/<size>/<screen>.png."""
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "screenshots")
+    size (not a test): docs/screenshots/<size>/<screen>.png. A picture whose
+    pixels did not change keeps its file, so the clone stays clean."""
+    root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                                         "screenshots"))
+    taken = os.path.join(BUILD, "readme-screenshots")
     for screen in screens:
         folder = os.path.join(root, screen)
         with Session(screen=screen) as (device, program):
@@ -1054,12 +1066,21 @@ def readme_screenshots(screens=README_SCREENS):
 
             def take(name):
                 settled(program)
-                path = os.path.join(folder, name + ".png")
+                path = os.path.join(taken, screen, name + ".png")
                 program.screenshot(path)
                 # 480 x 640 at half size, so the two sizes stand side by side as
                 # the phones' screens would; a palette of its own: small files.
                 resize = ["-resize", "50%"] if width > 240 else []
                 subprocess.run(["convert", path] + resize + ["-colors", "96", "-strip", "PNG8:" + path], check=True)
+                kept = os.path.join(folder, name + ".png")
+                shown = os.path.relpath(kept, os.path.join(root, "..", ".."))
+                if os.path.exists(kept) and same_pixels(kept, path):
+                    print("unchanged: %s" % shown)
+                else:
+                    os.makedirs(folder, exist_ok=True)
+                    shutil.copyfile(path, kept)
+                    print("wrote: %s" % shown)
+                sys.stdout.flush()
 
             def first_row_centre(frame):
                 rows = headers(frame, top=title, bottom=height - at(64))
@@ -1305,4 +1326,5 @@ if __name__ == "__main__":
     if sys.argv[1:2] == ["readme_screenshots"]:
         readme_screenshots(sys.argv[2:] or README_SCREENS)
         sys.exit(0)
-    sys.exit(run_cases(CASES, sys.argv))
+    # Listed with the cases, though no test runs it.
+    sys.exit(run_cases(dict(CASES, readme_screenshots=readme_screenshots), sys.argv))

@@ -77,8 +77,9 @@ def run_wine(args, env=None, cwd=None, says_what_it_did=False):
                                 stderr=subprocess.PIPE)
         out = result.stdout.decode("utf-8", "replace")
         # Now and then Wine ends at once, silently, on a busy machine: a program
-        # that always says what it did never ran, so it is safe to start again.
-        if not says_what_it_did or result.returncode == 0 or out:
+        # that always says what it did, on one stream or the other, never ran,
+        # so it is safe to start again.
+        if not says_what_it_did or result.returncode == 0 or out or result.stderr:
             break
     return result.returncode, out, result.stderr.decode("utf-8", "replace")
 

@@ -297,25 +297,57 @@ struct ToolCase {
     const char* what;
     const wchar_t* arguments;
     int exitCode;
+    const char* says;  // a part of what it prints, or null
 };
 
 void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.what; }
 
 class KlDeviceUsageTest : public TempStoreTest, public ::testing::WithParamInterface<ToolCase> {};
 
-TEST_P(KlDeviceUsageTest, AnswersWithItsExitCode) { EXPECT_EQ(GetParam().exitCode, RunKlDevice(GetParam().arguments)); }
+// Its exit code, what it says, and lines that end in LF alone, as a shell
+// that captures them wants.
+TEST_P(KlDeviceUsageTest, AnswersWithItsExitCode)
+{
+    std::string output;
+    EXPECT_EQ(GetParam().exitCode, RunKlDevice(GetParam().arguments, &output));
+    if (GetParam().says) {
+        EXPECT_NE(output.find(GetParam().says), std::string::npos) << output;
+    }
+    EXPECT_EQ(output.find('\r'), std::string::npos) << output;
+}
 
-INSTANTIATE_TEST_SUITE_P(Tool, KlDeviceUsageTest,
-                         ::testing::Values(ToolCase{"no_command", L"", 2},
-                                           ToolCase{"unknown_command", L"frobnicate", 2},
-                                           ToolCase{"unknown_option", L"contact add --nickname x", 2},
-                                           ToolCase{"option_without_value", L"contact add --first", 2},
-                                           ToolCase{"bad_oid", L"contact delete abc", 2},
-                                           ToolCase{"no_such_contact", L"contact delete 999", 1},
-                                           ToolCase{"no_such_message", L"sms move 5 sent", 1},
-                                           ToolCase{"bad_folder", L"sms move 5 attic", 2}, ToolCase{"help", L"help", 0},
-                                           ToolCase{"list_empty", L"list", 0}),
-                         [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Tool, KlDeviceUsageTest,
+    ::testing::Values(ToolCase{"no_command", L"", 2, "Usage:"},
+                      ToolCase{"unknown_command", L"frobnicate", 2, "frobnicate"},
+                      ToolCase{"unknown_option", L"contact add --nickname x", 2, "--nickname"},
+                      ToolCase{"option_without_value", L"contact add --first", 2, "--first wants a value"},
+                      ToolCase{"bad_oid", L"contact delete abc", 2, "not an id: 'abc'"},
+                      ToolCase{"oid_with_a_carriage_return", L"contact change \"34\r\" --favorite", 2,
+                               "not an id: '34\\r'"},
+                      ToolCase{"negative_oid", L"contact delete -1", 2, "not an id: '-1'"},
+                      ToolCase{"oid_past_32_bits", L"contact delete 4294967297", 2, "not an id: '4294967297'"},
+                      ToolCase{"no_such_contact", L"contact delete 999", 1, "no contact 999"},
+                      ToolCase{"no_such_contact_to_change", L"contact change 34 --favorite", 1, "no contact 34"},
+                      ToolCase{"no_such_call", L"call delete 7", 1, "no call 7"},
+                      ToolCase{"no_such_message", L"sms move 5 sent", 1, "no message 5"},
+                      ToolCase{"bad_message_id", L"sms read 5x", 2, "not an id: '5x'"},
+                      ToolCase{"bad_folder", L"sms move 5 attic", 2, "sms move <id> <folder>"},
+                      ToolCase{"help", L"help", 0, "Usage:"}, ToolCase{"list_empty", L"list", 0, "contacts: 0"}),
+    [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.what); });
+
+// What an add prints is the new id and nothing else, so that
+// id=$(kldevice ...) holds the id itself.
+TEST_F(CrossProcessTest, EachAddPrintsTheNewIdAlone)
+{
+    const wchar_t* const adds[] = {L"contact add --first Ann", L"call incoming \"+1 555 0100\"",
+                                   L"sms receive \"+1 555 0100\" hello"};
+    for (const wchar_t* add : adds) {
+        std::string output;
+        EXPECT_EQ(0, RunKlDevice(add, &output));
+        EXPECT_EQ("1\n", output) << VelDevToUtf8(add);
+    }
+}
 
 TEST_F(CrossProcessTest, MessagesAreReceivedMovedMarkedAndDeleted)
 {

@@ -228,6 +228,13 @@ TEST_F(BurstTest, AMessageMovedToEveryFolderAndBackIsListedAndCountedRight)
     EXPECT_TRUE(Now() == Fresh());
 }
 
+// An enumeration callback is stdcall on 32-bit, which no lambda is.
+BOOL CALLBACK TakeFirstWindow(HWND window, LPARAM found)
+{
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
 // The contacts session's messages posted by someone else to the data
 // thread's window: a live contact stays, junk changes nothing.
 TEST_F(BurstTest, ContactMessagesFromAStrangerChangeNothing)
@@ -239,13 +246,7 @@ TEST_F(BurstTest, ContactMessagesFromAStrangerChangeNothing)
     const Screen before = Now();
 
     HWND callback = nullptr;
-    ::EnumThreadWindows(
-        app->GetDataThreadId(),
-        [](HWND window, LPARAM found) {
-            *reinterpret_cast<HWND*>(found) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&callback));
+    ::EnumThreadWindows(app->GetDataThreadId(), TakeFirstWindow, reinterpret_cast<LPARAM>(&callback));
     ASSERT_NE(callback, nullptr);
     const WPARAM ids[] = {kept, 0, 0xFFFFFFFF, 123456, WPARAM(0x100000000ull) | kept};
     const UINT messages[] = {kPimMsgLocalCreated,  kPimMsgLocalDeleted,  kPimMsgLocalChanged,

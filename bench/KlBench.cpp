@@ -1369,11 +1369,15 @@ MemoryFigures MemoryProcess(const Options& o, const std::wstring& store)
         items.clear();
         PeerListView* peer = new PeerListView(PeerListView::Kind::kOwnerData, screenRect, listRect);
         peer->SetRows(&contacts->names, &contacts->numbers);
+        const size_t heapTexts = ProcessCounters::HeapBytes();
         PeerShown* shown = new PeerShown(*peer);
         PeerByName(*contacts, *shown, &contacts->byName, &contacts->byNameLabels);
-        f.heap = perContact(ProcessCounters::HeapBytes(), heapBefore);
+        const size_t heapListed = ProcessCounters::HeapBytes();
+        f.heap = perContact(heapListed, heapBefore);
         f.privateBytes = perContact(ProcessCounters::PrivateBytes(), privateBefore);
-        std::snprintf(note, sizeof note, "session %.0f", perContact(heapSession, heapBefore));
+        std::snprintf(note, sizeof note, "session %.0f + read and texts %.0f + list by name %.0f",
+                      perContact(heapSession, heapBefore), perContact(heapTexts, heapSession),
+                      perContact(heapListed, heapTexts));
         f.note = note;
         delete shown;
         delete peer;

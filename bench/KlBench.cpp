@@ -79,7 +79,7 @@ const double kFrameBudgetMs = 16.7;  // one frame at 60 Hz
 
 struct Options {
     bool smoke = false;
-    int repeats = 12;  // at every size: a p95 of fewer than ten samples is their largest
+    int repeats = 12;  // at every size; the p95 of fewer than twenty samples is their largest
     int warmup = 2;
     // The contact counts of the fill, keypad and grouping cases; the calls
     // cases run at the same counts.
@@ -881,22 +881,19 @@ private:
 };
 
 // The programs started as tools/run.sh starts the program: each in the
-// program's Wine desktop of the screen's size, at the phone's dots per inch
-// for it (96 at 240 x 320, 192 at 480 x 640), which Wine reads once at a
-// process's start. This process keeps the 96 it started with.
+// program's Wine desktop (named at each start) of the screen's size, at the
+// phone's dots per inch for it (96 at 240 x 320, 192 at 480 x 640), which
+// Wine reads once at a process's start. This process keeps the 96 it
+// started with.
 class ProgramStartSetting {
 public:
     ProgramStartSetting()
-        : m_dpi(L"Control Panel\\Desktop", L"LogPixels"),
-          m_size(L"Software\\Wine\\Explorer\\Desktops", kProgramDesktop),
-          m_program(L"Software\\Wine\\AppDefaults\\KithLedger.exe\\Explorer", L"Desktop"),
-          m_minimal(L"Software\\Wine\\AppDefaults\\klminimal.exe\\Explorer", L"Desktop")
+        : m_dpi(L"Control Panel\\Desktop", L"LogPixels"), m_size(L"Software\\Wine\\Explorer\\Desktops", kProgramDesktop)
     {
         const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
         dpi = std::min(w, h) * 96 / 240;
         size = std::to_wstring(w) + L"x" + std::to_wstring(h);
-        ok = m_dpi.Set(DWORD(dpi)) && m_size.Set(size) && m_program.Set(kProgramDesktop) &&
-             m_minimal.Set(kProgramDesktop);
+        ok = m_dpi.Set(DWORD(dpi)) && m_size.Set(size);
     }
 
     int dpi = 0;
@@ -904,7 +901,7 @@ public:
     bool ok = false;
 
 private:
-    RegistryValue m_dpi, m_size, m_program, m_minimal;
+    RegistryValue m_dpi, m_size;
 };
 
 struct WindowSearch {

@@ -24,7 +24,8 @@ double Quantile(std::vector<double> v, double q)
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
-    // Nearest rank: the p95 of ten samples is the largest but none.
+    // Nearest rank, never between two samples: below twenty samples the
+    // p95 is the largest, which is why the cases judged by it take forty or more.
     const size_t rank = size_t(std::ceil(q * double(v.size())));
     return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
 }

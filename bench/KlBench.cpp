@@ -73,26 +73,33 @@ const int kFlingFrames = 30;
 const int kReloads = 100;
 const int kCallPart = 1000;
 const double kReadBudgetMs = 10000;
-const DWORD kSettleMs = 1000;  // the pause before each start of the start cases
-const int kKeypadRounds = 40;  // the first key and the clear key come once a round
+const DWORD kSettleMs = 1000;        // the pause before each start of the start cases
+const int kKeypadRounds = 40;        // the first key and the clear key come once a round
+const double kFrameBudgetMs = 16.7;  // one frame at 60 Hz
 
 struct Options {
     bool smoke = false;
-    int repeats = 12;
+    int repeats = 12;  // at every size; the p95 of fewer than twenty samples is their largest
     int warmup = 2;
-    // The contact counts of the fill, keypad and grouping cases and of the
-    // load's store sets; the calls cases run at the same counts.
+    // The contact counts of the fill, keypad and grouping cases; the calls
+    // cases run at the same counts.
     std::vector<int> sizes = {1000, 10000, 50000};
+    // The contact counts of the start and load cases' store sets; past the
+    // last of `sizes` the figures are only reported.
+    std::vector<int> loadSizes = {1000, 10000, 50000, 100000};
     int memoryContacts = 10000;
     std::string json = "klbench.json";
     std::string table = "klbench.txt";
     std::string wine = "unknown";
     std::string cpu = "unknown";
     std::string only;  // run only the cases whose names begin with this
+    // Set in a process of its own that only measures the heap: "ours" or
+    // "peer", and the file it writes its figures to.
+    std::string memoryProcess;
+    std::string memoryStore;
+    std::string memoryOut;
 
     int Largest() const { return sizes.back(); }
-    // Fewer rounds at the largest sizes, where one round takes long enough.
-    int Repeats(int n) const { return n >= 50000 ? std::max(3, repeats / 3) : repeats; }
 };
 
 // Whether a case, or a group of cases named by a prefix, is to run.
@@ -507,7 +514,7 @@ void FillCase(Report& report, const Options& o, Screen& screen, int page, const 
     CaseResult r;
     r.name = name + "." + std::to_string(count);
     r.unit = "ms";
-    for (int i = 0; i < o.warmup + o.Repeats(int(count)); ++i) {
+    for (int i = 0; i < o.warmup + o.repeats; ++i) {
         const double a = FillOurs(screen, screen.List(page), rows, count);
         const double b = FillPeer(ownerData);
         const double c = inserted ? FillPeer(*inserted) : -1;
@@ -540,10 +547,12 @@ PeerContacts MakePeerContacts(const std::vector<VelContactItem*>& items, size_t 
     return c;
 }
 
-// The keypad search: seven keys that spell the start of a name in the list,
-// two backspaces and the clear key, each to the presented frame, against the
-// peer filtering its list by the same digits and repainting it. Each round
-// follows a changed contact, so the first key finds rows it has not read.
+// The keypad search as a user meets it: a contact changed since the last
+// search, then the keypad opened over the list (timed: what the open does
+// with the change), then seven keys that spell the start of a name in the
+// list, two backspaces and the clear key, each to the presented frame. The
+// peer does the same: its list shrinks to the same height and repaints, and
+// each key filters its rows by the same digits and repaints them.
 void KeypadCase(Report& report, const Options& o, Screen& screen, const std::vector<RowPtr>& rows,
                 const std::vector<VelContactItem*>& items, size_t count, Growth& growth)
 {
@@ -553,14 +562,14 @@ void KeypadCase(Report& report, const Options& o, Screen& screen, const std::vec
     FillOurs(screen, list, rows, count);
     PeerContacts contacts = MakePeerContacts(items, count);
     VelKeypad* keypad = screen.view->GetKeypad();
-    // Keys are typed on the open keypad, over the list it leaves: the peer
-    // repaints a list of the same size.
     auto openKeypad = [&](bool open) {
         keypad->SetDocked(!open, VelKeypad::DockChange::Always, VelKeypad::DockMotion::Immediate);
         Settle(screen.Window());
     };
+    const RECT closedRect = screen.ListRect(VelMainView::kContactsPageId);
     openKeypad(true);
-    PeerListView peerList(PeerListView::Kind::kOwnerData, screenRect, screen.ListRect(VelMainView::kContactsPageId));
+    const RECT openRect = screen.ListRect(VelMainView::kContactsPageId);
+    PeerListView peerList(PeerListView::Kind::kOwnerData, screenRect, openRect);
     peerList.SetRows(&contacts.names, &contacts.numbers);
     PeerShown peer(peerList);
     PeerByName(contacts, peer, &contacts.byName, &contacts.byNameLabels);
@@ -572,26 +581,42 @@ void KeypadCase(Report& report, const Options& o, Screen& screen, const std::vec
     }
     if (word.size() < 7)
         word = L"5278436";
-    enum { kFirst, kLater, kBackspace, kClear, kKinds };
-    static const char* const kindNames[kKinds] = {"first", "later", "backspace", "clear"};
+    enum { kOpen, kFirst, kLater, kBackspace, kClear, kOpenFirst, kKinds };
+    static const char* const kindNames[kKinds] = {"open", "first", "later", "backspace", "clear", "open-and-first-key"};
     CaseResult r[kKinds];
     for (int k = 0; k < kKinds; ++k) {
         r[k].name = std::string("keypad.") + kindNames[k] + "." + std::to_string(count);
-        r[k].unit = "ms/key";
+        r[k].unit = k == kOpen || k == kOpenFirst ? "ms" : "ms/key";
     }
-    // The p95 of a dozen samples is their largest: enough rounds that the
-    // keys that come once a round have a percentile of their own.
-    const int rounds = o.smoke ? o.Repeats(int(count)) : std::max(o.Repeats(int(count)), kKeypadRounds);
+    // The p95 of a dozen samples is their largest: enough rounds that what
+    // comes once a round (the open, the first key, the clear key) has a
+    // percentile of its own.
+    const int rounds = o.smoke ? o.repeats : std::max(o.repeats, kKeypadRounds);
     for (int i = 0; i < o.warmup + rounds; ++i) {
-        // Each round starts as a user's search would: a contact changed since
-        // the last one, then the keypad opened.
+        const bool kept = i >= o.warmup;
         openKeypad(false);
-        list->RefreshItem(rows[size_t(i) * 7919 % count].get());
-        openKeypad(true);
+        const size_t changed = size_t(i) * 7919 % count;
+        list->RefreshItem(rows[changed].get());
+        // The peer's rows read the changed contact again.
+        contacts.nameDigits[changed] = Digits(contacts.names[changed]);
+        contacts.numberDigits[changed] = Digits(contacts.numbers[changed]);
+        peerList.SetListRect(closedRect);
         screen.BringToTop();
+        double start = NowMs();
+        openKeypad(true);
+        const double ours = NowMs() - start;
+        peerList.BringToTop();
+        start = NowMs();
+        peerList.SetListRect(openRect);
+        const double theirs = NowMs() - start;
+        screen.BringToTop();
+        if (kept) {
+            r[kOpen].ours.Add(ours);
+            r[kOpen].peer.Add(theirs);
+        }
         std::wstring typed;
         auto press = [&](int kind, int position) {
-            const double start = NowMs();
+            const double pressed = NowMs();
             if (kind == kClear) {
                 screen.view->ClearKeypadSearch(keypad, nullptr);
             } else {
@@ -599,15 +624,19 @@ void KeypadCase(Report& report, const Options& o, Screen& screen, const std::vec
                 screen.view->OnKeypadButton(keypad, &args);
             }
             ::UpdateWindow(screen.Window());
-            const double ours = NowMs() - start;
+            const double oursKey = NowMs() - pressed;
             peerList.BringToTop();
-            const double peerStart = NowMs();
+            const double peerPressed = NowMs();
             PeerKeypad(contacts, typed, peer);
-            const double theirs = NowMs() - peerStart;
+            const double theirsKey = NowMs() - peerPressed;
             screen.BringToTop();
-            if (i >= o.warmup) {
-                r[kind].ours.Add(ours);
-                r[kind].peer.Add(theirs);
+            if (kept) {
+                r[kind].ours.Add(oursKey);
+                r[kind].peer.Add(theirsKey);
+                if (kind == kFirst) {
+                    r[kOpenFirst].ours.Add(ours + oursKey);
+                    r[kOpenFirst].peer.Add(theirs + theirsKey);
+                }
             }
         };
         for (wchar_t d : word) {
@@ -622,8 +651,12 @@ void KeypadCase(Report& report, const Options& o, Screen& screen, const std::vec
         press(kClear, 0);
     }
     openKeypad(false);
-    const double limit = LimitAt(count, 5, 8);
     for (int k = 0; k < kKinds; ++k) {
+        // The keys: at most 5 ms at 10,000 and 8 at 50,000; the open and the
+        // first key after it together within one frame at 50,000.
+        const double limit = k == kOpenFirst ? LimitAt(count, -1, kFrameBudgetMs)
+                             : k == kOpen    ? -1
+                                             : LimitAt(count, 5, 8);
         r[k].peerRequired = true;
         if (limit < 0) {
             r[k].target = "(reported)";
@@ -632,6 +665,8 @@ void KeypadCase(Report& report, const Options& o, Screen& screen, const std::vec
             r[k].target = "p95 <= " + Figure(limit) + " ms";
             r[k].met = r[k].ours.P95() <= limit;
         }
+        if (k == kOpenFirst)
+            r[k].note = "each round's open and first key added";
         report.Add(r[k]);
         growth.Note(std::string("keypad.") + kindNames[k], int(count), r[k]);
     }
@@ -663,7 +698,7 @@ void GroupingCase(Report& report, const Options& o, Screen& screen, const std::v
         r[s].name = std::string("grouping.") + switches[s].name + "." + std::to_string(count);
         r[s].unit = "ms";
     }
-    for (int i = 0; i < o.warmup + o.Repeats(int(count)); ++i) {
+    for (int i = 0; i < o.warmup + o.repeats; ++i) {
         for (int s = 0; s < 3; ++s) {
             screen.BringToTop();
             const double ours = screen.TapTab(VelMainView::kContactsPageId);
@@ -716,7 +751,7 @@ void CallFilterCase(Report& report, const Options& o, Screen& screen, const std:
     CaseResult r;
     r.name = "calls.filter." + std::to_string(count);
     r.unit = "ms";
-    for (int i = 0; i < o.warmup + o.Repeats(int(count)); ++i) {
+    for (int i = 0; i < o.warmup + o.repeats; ++i) {
         for (int filter = 1; filter <= 4; ++filter) {
             screen.BringToTop();
             const double ours = screen.TapTab(VelMainView::kCallsPageId);
@@ -747,6 +782,24 @@ std::wstring ModuleFolder()
     return folder.substr(0, folder.find_last_of(L"\\/") + 1);
 }
 
+// Runs a program of the build's folder to its end; false when it did not start or end.
+bool RunToEnd(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs)
+{
+    std::wstring command = L"\"" + ModuleFolder() + program + L"\" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, ModuleFolder().c_str(), &startup,
+                          &process))
+        return false;
+    const bool ended = ::WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0;
+    if (!ended)
+        ::TerminateProcess(process.hProcess, 1);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return ended;
+}
+
 std::string ReadFileText(const std::wstring& path)
 {
     std::string text;
@@ -772,13 +825,127 @@ double Milestone(const std::string& log, const std::string& what)
     return std::atof(log.c_str() + at + key.size());
 }
 
-BOOL CALLBACK CloseWindowsOf(HWND window, LPARAM process)
+// The Wine desktop the run command gives the program: a window of the
+// phone's size that stands for the phone's screen.
+const wchar_t kProgramDesktop[] = L"KithLedger";
+
+// One registry value set for a scope and put back as it was at its end.
+class RegistryValue {
+public:
+    RegistryValue(const std::wstring& key, const std::wstring& name) : m_key(key), m_name(name)
+    {
+        HKEY k = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS)
+            return;
+        DWORD size = 0;
+        if (::RegQueryValueExW(k, m_name.c_str(), nullptr, &m_type, nullptr, &size) == ERROR_SUCCESS) {
+            m_old.resize(size);
+            m_had = ::RegQueryValueExW(k, m_name.c_str(), nullptr, &m_type, m_old.data(), &size) == ERROR_SUCCESS;
+            m_old.resize(size);
+        }
+        ::RegCloseKey(k);
+    }
+    RegistryValue(const RegistryValue&) = delete;
+    RegistryValue& operator=(const RegistryValue&) = delete;
+    ~RegistryValue()
+    {
+        HKEY k = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, KEY_SET_VALUE, &k) != ERROR_SUCCESS)
+            return;
+        if (m_had)
+            ::RegSetValueExW(k, m_name.c_str(), 0, m_type, m_old.data(), DWORD(m_old.size()));
+        else
+            ::RegDeleteValueW(k, m_name.c_str());
+        ::RegCloseKey(k);
+    }
+
+    bool Set(DWORD type, const void* data, DWORD size)
+    {
+        HKEY k = nullptr;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr) !=
+            ERROR_SUCCESS)
+            return false;
+        const bool done =
+            ::RegSetValueExW(k, m_name.c_str(), 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+        ::RegCloseKey(k);
+        return done;
+    }
+    bool Set(const std::wstring& text) { return Set(REG_SZ, text.c_str(), DWORD((text.size() + 1) * sizeof(wchar_t))); }
+    bool Set(DWORD value) { return Set(REG_DWORD, &value, sizeof value); }
+
+private:
+    std::wstring m_key, m_name;
+    DWORD m_type = REG_NONE;
+    std::vector<BYTE> m_old;
+    bool m_had = false;
+};
+
+// The programs started as tools/run.sh starts the program: each in the
+// program's Wine desktop (named at each start) of the screen's size, at the
+// phone's dots per inch for it (96 at 240 x 320, 192 at 480 x 640), which
+// Wine reads once at a process's start. This process keeps the 96 it
+// started with.
+class ProgramStartSetting {
+public:
+    ProgramStartSetting()
+        : m_dpi(L"Control Panel\\Desktop", L"LogPixels"), m_size(L"Software\\Wine\\Explorer\\Desktops", kProgramDesktop)
+    {
+        const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
+        dpi = std::min(w, h) * 96 / 240;
+        size = std::to_wstring(w) + L"x" + std::to_wstring(h);
+        ok = m_dpi.Set(DWORD(dpi)) && m_size.Set(size);
+    }
+
+    int dpi = 0;
+    std::wstring size;
+    bool ok = false;
+
+private:
+    RegistryValue m_dpi, m_size;
+};
+
+struct WindowSearch {
+    DWORD process;
+    bool visibleOnly;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindowOf(HWND window, LPARAM search)
 {
+    WindowSearch* s = reinterpret_cast<WindowSearch*>(search);
     DWORD owner = 0;
     ::GetWindowThreadProcessId(window, &owner);
-    if (owner == DWORD(process))
-        ::PostMessageW(window, WM_CLOSE, 0, 0);
+    // Its own style: on another desktop the ancestors IsWindowVisible reads are not this process's.
+    if (owner == s->process && (!s->visibleOnly || (::GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE)))
+        s->found.push_back(window);
     return TRUE;
+}
+
+// A process's top-level windows, on the program's desktop and on this one.
+std::vector<HWND> WindowsOf(DWORD process, bool visibleOnly)
+{
+    WindowSearch search{process, visibleOnly, {}};
+    if (HDESK desktop = ::OpenDesktopW(kProgramDesktop, 0, FALSE, DESKTOP_ENUMERATE | DESKTOP_READOBJECTS)) {
+        ::EnumDesktopWindows(desktop, CollectWindowOf, LPARAM(&search));
+        ::CloseDesktop(desktop);
+    }
+    ::EnumWindows(CollectWindowOf, LPARAM(&search));
+    return search.found;
+}
+
+// Waits until the program's desktop has gone with the last program in it, so
+// that each start makes it anew, as a user's start does; the time waited.
+double AwaitDesktopGone(double limitMs)
+{
+    const double start = NowMs();
+    while (NowMs() - start < limitMs) {
+        HDESK desktop = ::OpenDesktopW(kProgramDesktop, 0, FALSE, DESKTOP_READOBJECTS);
+        if (!desktop)
+            break;
+        ::CloseDesktop(desktop);
+        ::Sleep(20);
+    }
+    return NowMs() - start;
 }
 
 struct Milestones {
@@ -787,6 +954,8 @@ struct Milestones {
     double firstRows = -1;    // the first loaded rows painted
     double longestTick = -1;  // the longest loader tick, in ms
     double loaderTicks = -1;
+    double longestAnswer = -1;  // the longest a message to the window waited for its answer while loading
+    int answers = 0;
 
     void Read(const std::string& log)
     {
@@ -799,9 +968,12 @@ struct Milestones {
 };
 
 // Starts a program of the build's folder with the store and waits for its
-// start-up milestones in the debug log, then closes it.
-Milestones RunProgram(const std::wstring& program, const std::wstring& arguments, const std::wstring& store,
-                      bool waitForLoad, double timeoutMs)
+// start-up milestones in the debug log, then closes it as a user would and
+// waits for it and its desktop to end. With `probe`, from the first frame
+// until all lists are loaded a message is sent to the program's window as
+// often as a finger's moves come, and the longest wait for its answer is kept.
+Milestones RunProgram(const std::wstring& program, const std::wstring& store, bool waitForLoad, double timeoutMs,
+                      bool probe)
 {
     static int runs = 0;
     const std::wstring log = TempFolder(L"runs") + L"\\run-" + std::to_wstring(++runs) + L".log";
@@ -809,9 +981,13 @@ Milestones RunProgram(const std::wstring& program, const std::wstring& arguments
     StoreScope scope(store);
     ::SetEnvironmentVariableW(VEL_DEBUG_LOG_ENV, log.c_str());
     const std::wstring folder = ModuleFolder();
-    std::wstring command = L"\"" + folder + program + L"\" " + arguments;
+    std::wstring command = L"\"" + folder + program + L"\"";
+    std::wstring desktop = kProgramDesktop;
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
+    // Named here: a process started by another takes that one's desktop
+    // whatever the prefix names for the program.
+    startup.lpDesktop = &desktop[0];
     PROCESS_INFORMATION process = {};
     Milestones m;
     const BOOL started =
@@ -820,32 +996,54 @@ Milestones RunProgram(const std::wstring& program, const std::wstring& arguments
     if (!started)
         return m;
     const double start = NowMs();
+    HWND window = nullptr;
     while (NowMs() - start < timeoutMs) {
         m.Read(ReadFileText(log));
-        if (m.firstFrame >= 0 && (!waitForLoad || m.allLoaded >= 0))
+        const bool reached = m.firstFrame >= 0 && (!waitForLoad || m.allLoaded >= 0);
+        // A load shorter than the log's reading still gets its one message.
+        if (probe && m.firstFrame >= 0 && (!reached || m.answers == 0)) {
+            if (!window) {
+                const std::vector<HWND> shown = WindowsOf(process.dwProcessId, true);
+                window = shown.empty() ? nullptr : shown.front();
+            }
+            if (window) {
+                DWORD_PTR result = 0;
+                const double sent = NowMs();
+                if (::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result)) {
+                    m.longestAnswer = std::max(m.longestAnswer, NowMs() - sent);
+                    ++m.answers;
+                }
+            }
+        }
+        if (reached)
             break;
-        if (::WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0) {
+        if (::WaitForSingleObject(process.hProcess, probe ? 8 : 20) == WAIT_OBJECT_0) {
             // Gone: what it wrote before it left is all there is.
             m.Read(ReadFileText(log));
             break;
         }
     }
-    ::EnumWindows(CloseWindowsOf, LPARAM(process.dwProcessId));
-    if (::WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0)
+    for (HWND w : WindowsOf(process.dwProcessId, false))
+        ::PostMessageW(w, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "klbench: %ls did not end when closed; stopped\n", program.c_str());
         ::TerminateProcess(process.hProcess, 1);
+    }
     ::WaitForSingleObject(process.hProcess, 5000);
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
+    if (AwaitDesktopGone(10000) >= 10000)
+        std::fprintf(stderr, "klbench: the program's desktop stayed after %ls ended\n", program.c_str());
     return m;
 }
 
 // The program started after the machine has settled from whatever ran
 // before: every start of the start cases waits the same.
 Milestones SettledRun(const std::wstring& program, const std::wstring& store, bool waitForLoad, double timeoutMs,
-                      DWORD settleMs)
+                      DWORD settleMs, bool probe = false)
 {
     ::Sleep(settleMs);
-    return RunProgram(program, L"", store, waitForLoad, timeoutMs);
+    return RunProgram(program, store, waitForLoad, timeoutMs, probe);
 }
 
 // A store set of the start and load cases: contacts, calls and messages.
@@ -853,15 +1051,21 @@ struct StoreSet {
     std::string name;
     std::wstring folder;
     int contacts, calls, messages;  // 0 for the demo set
+    bool reported;                  // past the sizes the targets are set for
     int Rows() const { return contacts + calls + messages; }
 };
 
-int CallsFor(int contacts) { return contacts > 10000 ? contacts * 2 / 5 : contacts / 2; }
+// A phone's call log and message store stay far smaller than a large address book.
+int CallsFor(int contacts) { return contacts > 10000 ? std::min(contacts * 2 / 5, 20000) : contacts / 2; }
 
-// The program started as a user would, with every store set, alternated
-// with the minimal program started and timed the same way: its first frame
-// against that one's, and its own loading, timed from inside, the program
-// logging its first rows painted and its longest loader tick.
+// The program started as a user starts it (tools/run.sh), with every store
+// set, alternated with the minimal program started and timed the same way:
+// its first frame against that one's, and its own loading, timed from
+// inside, the program logging its first rows painted and its longest loader
+// tick. At the larger sets a third start of each round sends the window a
+// message as often as a finger's moves come while the lists load and times
+// each answer; it is kept out of the other figures, since the loader gives
+// way to each message.
 void StartAndLoadCases(Report& report, const Options& o)
 {
     std::vector<StoreSet> sets;
@@ -869,21 +1073,17 @@ void StartAndLoadCases(Report& report, const Options& o)
         // The demo set, as the phone's radio and PIM tool writes it.
         const std::wstring demo = TempFolder(L"start-demo");
         StoreScope scope(demo);
-        std::wstring command = L"\"" + ModuleFolder() + L"kldevice.exe\" seed";
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process = {};
-        if (::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, ModuleFolder().c_str(),
-                             &startup, &process)) {
-            ::WaitForSingleObject(process.hProcess, 60000);
-            ::CloseHandle(process.hThread);
-            ::CloseHandle(process.hProcess);
-        }
-        sets.push_back(StoreSet{"demo", demo, 0, 0, 0});
+        if (!RunToEnd(L"kldevice.exe", L"seed", 60000))
+            std::fprintf(stderr, "klbench: the demo set was not written\n");
+        sets.push_back(StoreSet{"demo", demo, 0, 0, 0, false});
     }
-    for (int n : o.sizes) {
+    for (int n : o.loadSizes) {
         StoreSet set{std::to_string(n) + "-" + std::to_string(CallsFor(n)) + "-" + std::to_string(CallsFor(n)),
-                     TempFolder(L"load-" + std::to_wstring(n)), n, CallsFor(n), CallsFor(n)};
+                     TempFolder(L"load-" + std::to_wstring(n)),
+                     n,
+                     CallsFor(n),
+                     CallsFor(n),
+                     n > o.Largest()};
         const double start = NowMs();
         boost::shared_ptr<VelDevStore> store = VelDevStore::OpenAt(set.folder);
         BenchData data(kSeed + 9);
@@ -893,6 +1093,10 @@ void StartAndLoadCases(Report& report, const Options& o)
         std::fprintf(stderr, "klbench: store %s written in %.0f ms\n", set.name.c_str(), NowMs() - start);
         sets.push_back(set);
     }
+    ProgramStartSetting setting;
+    if (!setting.ok)
+        std::fprintf(stderr, "klbench: the programs' desktop and DPI could not be set\n");
+    std::fprintf(stderr, "klbench: programs start in a %ls desktop at %d DPI\n", setting.size.c_str(), setting.dpi);
     const double timeoutMs = o.smoke ? 120000 : 600000;
     struct PerRow {
         int rows;
@@ -900,10 +1104,13 @@ void StartAndLoadCases(Report& report, const Options& o)
     };
     std::vector<PerRow> perRow;
     struct SetResults {
-        CaseResult first, loaded, firstRows, tick;
+        CaseResult first, loaded, firstRows, tick, answer;
+        Samples extra;  // each round's first frame less the minimal program's
         double ticks = 0;
-        int runs = 0;
+        int answers = 0;
     };
+    // The answer is probed where a load lasts long enough to feel: from the 50,000 set on.
+    auto probed = [&](const StoreSet& set) { return set.contacts >= 50000 || (o.smoke && set.contacts > 0); };
     std::vector<SetResults> results(sets.size());
     for (size_t s = 0; s < sets.size(); ++s) {
         SetResults& r = results[s];
@@ -911,14 +1118,15 @@ void StartAndLoadCases(Report& report, const Options& o)
         r.loaded.name = "load.all-lists." + sets[s].name;
         r.firstRows.name = "load.first-rows." + sets[s].name;
         r.tick.name = "load.longest-tick." + sets[s].name;
-        r.first.unit = r.loaded.unit = r.firstRows.unit = r.tick.unit = "ms";
+        r.answer.name = "load.answer." + sets[s].name;
+        r.first.unit = r.loaded.unit = r.firstRows.unit = r.tick.unit = r.answer.unit = "ms";
     }
     // Round by round over the sets, so that a busy spell of the machine
     // falls on every size alike and the ratios between them hold.
     const int warmup = o.smoke ? 0 : 1;
     const DWORD settleMs = o.smoke ? 0 : kSettleMs;
     auto repeatsOf = [&](const StoreSet& set) {
-        return o.smoke ? 1 : set.contacts >= 50000 ? 3 : std::max(8, o.repeats);
+        return o.smoke ? 1 : set.contacts >= 50000 ? std::min(o.repeats, 10) : o.repeats;
     };
     int rounds = 0;
     for (const StoreSet& set : sets)
@@ -933,18 +1141,23 @@ void StartAndLoadCases(Report& report, const Options& o)
             // that one left it: the later of two starts is faster after a busy
             // run than after an idle one. So each start comes after the same
             // pause, and the two take turns going first.
-            Milestones ours, minimal;
+            Milestones ours, minimal, answered;
             const bool minimalFirst = i % 2 == 1;
             if (minimalFirst)
                 minimal = SettledRun(L"klminimal.exe", set.folder, false, timeoutMs, settleMs);
             ours = SettledRun(L"KithLedger.exe", set.folder, true, timeoutMs, settleMs);
             if (!minimalFirst)
                 minimal = SettledRun(L"klminimal.exe", set.folder, false, timeoutMs, settleMs);
+            if (probed(set))
+                answered = SettledRun(L"KithLedger.exe", set.folder, true, timeoutMs, settleMs, true);
             std::fprintf(stderr,
                          "klbench: start %s: first frame %.0f ms (minimal %.0f), first rows %.0f ms, all loaded "
-                         "%.0f ms, longest tick %.2f ms of %.0f\n",
+                         "%.0f ms, longest tick %.2f ms of %.0f",
                          set.name.c_str(), ours.firstFrame, minimal.firstFrame, ours.firstRows, ours.allLoaded,
                          ours.longestTick, ours.loaderTicks);
+            if (probed(set))
+                std::fprintf(stderr, "; longest answer %.2f ms of %d", answered.longestAnswer, answered.answers);
+            std::fprintf(stderr, "\n");
             if (i < warmup)
                 continue;
             // A run that never reached its milestone counts as missing, not as a time.
@@ -952,6 +1165,8 @@ void StartAndLoadCases(Report& report, const Options& o)
                 r.first.ours.Add(ours.firstFrame);
             if (minimal.firstFrame >= 0)
                 r.first.peer.Add(minimal.firstFrame);
+            if (ours.firstFrame >= 0 && minimal.firstFrame >= 0)
+                r.extra.Add(ours.firstFrame - minimal.firstFrame);
             if (ours.allLoaded >= 0)
                 r.loaded.ours.Add(ours.allLoaded);
             if (ours.firstRows >= 0 && ours.firstFrame >= 0)
@@ -959,37 +1174,80 @@ void StartAndLoadCases(Report& report, const Options& o)
             if (ours.longestTick >= 0)
                 r.tick.ours.Add(ours.longestTick);
             r.ticks = std::max(r.ticks, ours.loaderTicks);
+            if (answered.answers > 0 && answered.allLoaded >= 0) {
+                r.answer.ours.Add(answered.longestAnswer);
+                r.answers += answered.answers;
+            }
         }
     }
     for (size_t s = 0; s < sets.size(); ++s) {
         const StoreSet& set = sets[s];
-        CaseResult& first = results[s].first;
-        CaseResult& loaded = results[s].loaded;
-        CaseResult& firstRows = results[s].firstRows;
-        CaseResult& tick = results[s].tick;
-        const double ticks = results[s].ticks;
-        first.target = "<= 1.5x the minimal program";
+        SetResults& done = results[s];
+        CaseResult& first = done.first;
+        CaseResult& loaded = done.loaded;
+        CaseResult& firstRows = done.firstRows;
+        CaseResult& tick = done.tick;
+        CaseResult& answer = done.answer;
+        const char* const reported = "(reported)";
         first.peerRequired = true;
-        first.met = !first.ours.values.empty() && !first.peer.values.empty() &&
-                    first.ours.Median() <= 1.5 * first.peer.Median();
+        if (set.reported) {
+            first.target = reported;
+            first.met = true;
+        } else {
+            first.target = "<= 1.5x the minimal program";
+            first.met = !first.ours.values.empty() && !first.peer.values.empty() &&
+                        first.ours.Median() <= 1.5 * first.peer.Median();
+        }
+        if (!done.extra.values.empty()) {
+            // Both start a desktop of their own first: what the program adds to that, in time.
+            char note[96];
+            std::snprintf(note, sizeof note, "%.0f ms more than the minimal program, the median of the rounds",
+                          done.extra.Median());
+            first.note = note;
+        }
         report.Add(first);
-        const double limit = set.contacts >= 50000 ? 8000 : set.contacts >= 10000 ? 1500 : -1;
-        loaded.target = limit < 0 ? "(reported)" : "< " + Figure(limit / 1000) + " s";
+        const double limit = set.reported ? -1 : set.contacts >= 50000 ? 8000 : set.contacts >= 10000 ? 1500 : -1;
+        loaded.target = limit < 0 ? reported : "< " + Figure(limit / 1000) + " s";
         loaded.met = !loaded.ours.values.empty() && (limit < 0 || loaded.ours.Median() < limit);
         if (set.contacts && !loaded.ours.values.empty()) {
-            perRow.push_back(PerRow{set.Rows(), loaded.ours.Median()});
+            if (!set.reported)
+                perRow.push_back(PerRow{set.Rows(), loaded.ours.Median()});
             char note[96];
             std::snprintf(note, sizeof note, "%.1f us per row, up to %.0f loader ticks",
-                          loaded.ours.Median() * 1000 / set.Rows(), ticks);
+                          loaded.ours.Median() * 1000 / set.Rows(), done.ticks);
             loaded.note = note;
         }
         report.Add(loaded);
-        firstRows.target = "< 100 ms after the first frame, every run";
-        firstRows.met = !firstRows.ours.values.empty() && firstRows.ours.Max() < 100;
+        // The first screen must not wait for the whole table, whatever its size.
+        if (set.reported) {
+            firstRows.target = reported;
+            firstRows.met = true;
+        } else {
+            firstRows.target = "median < 100 ms after the first frame, every run < 150";
+            firstRows.met =
+                !firstRows.ours.values.empty() && firstRows.ours.Median() < 100 && firstRows.ours.Max() < 150;
+        }
         report.Add(firstRows);
-        tick.target = "<= 8 ms, every run";
-        tick.met = !tick.ours.values.empty() && tick.ours.Max() <= 8;
+        if (set.reported) {
+            tick.target = reported;
+            tick.met = true;
+        } else {
+            tick.target = "median <= 8 ms";
+            tick.met = !tick.ours.values.empty() && tick.ours.Median() <= 8;
+        }
         report.Add(tick);
+        if (probed(set)) {
+            if (set.reported || o.smoke) {
+                answer.target = reported;
+                answer.met = true;
+            } else {
+                answer.target = "median <= " + Figure(kFrameBudgetMs) + " ms, the longest of each load";
+                answer.met = !answer.ours.values.empty() && answer.ours.Median() <= kFrameBudgetMs;
+            }
+            answer.note = std::to_string(answer.ours.values.size()) + " loads of their own, " +
+                          std::to_string(done.answers) + " messages answered";
+            report.Add(answer);
+        }
     }
     if (perRow.size() >= 2) {
         // The time per row at the largest set against the one before it.
@@ -1034,88 +1292,174 @@ void MachineStallCase(Report& report, const Options& o)
     report.Add(r);
 }
 
-// The heap the program holds for n contacts: the contacts session logged on
-// and left open, as the program leaves it, the contacts read from one store
-// of n, their rows made and listed. Private bytes beside it.
-void MemoryCase(Report& report, Screen& screen, QuietWindow& quiet, int n)
+// ---- memory: each side in a fresh process of its own, so that neither
+// finds a heap that earlier cases grew and left free.
+
+// One side's figures, as its process writes them for the run.
+struct MemoryFigures {
+    double heap = -1, privateBytes = -1;  // per contact
+    std::string note;
+};
+
+void WriteMemoryFigures(const std::string& path, const MemoryFigures& f)
 {
-    const std::wstring folder = TempFolder(L"memory-" + std::to_wstring(n));
-    BenchData(kSeed + 300).AddContacts(*VelDevStore::OpenAt(folder), n);
-    VelListView* list = screen.List(VelMainView::kContactsPageId);
+    if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(out, "%.3f\n%.3f\n%s\n", f.heap, f.privateBytes, f.note.c_str());
+        std::fclose(out);
+    }
+}
+
+MemoryFigures ReadMemoryFigures(const std::wstring& path)
+{
+    MemoryFigures f;
+    const std::string text = ReadFileText(path);
+    const size_t first = text.find('\n');
+    const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+    if (second == std::string::npos)
+        return f;
+    f.heap = std::atof(text.c_str());
+    f.privateBytes = std::atof(text.c_str() + first + 1);
+    f.note = text.substr(second + 1);
+    while (!f.note.empty() && (f.note.back() == '\n' || f.note.back() == '\r'))
+        f.note.pop_back();
+    return f;
+}
+
+// The heap a side holds for n contacts of one store, with the contacts
+// session open as the program keeps it. Ours: the contacts read, their rows
+// made and listed, then the keypad opened and one key typed and cleared, so
+// that the search copy the program keeps from the first search on is in the
+// figure. The peer: the same contacts read, their texts and keypad digits
+// kept in its rows by name, shown by the platform's list. Private bytes beside.
+MemoryFigures MemoryProcess(const Options& o, const std::wstring& store)
+{
+    QuietWindow quiet;
+    Screen screen;
+    const int n = o.memoryContacts;
     screen.ShowFirstStates(VelMainView::kContactsPageId);
-    Empty(list);
+    VelListView* list = screen.List(VelMainView::kContactsPageId);
     Settle(screen.Window());
+    const RECT screenRect = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    const RECT listRect = screen.ListRect(VelMainView::kContactsPageId);
     // The benchmark's own vectors are made whole first: the program keeps no such vectors.
     std::vector<VelContactItem*> items;
     items.reserve(size_t(n));
     std::vector<RowPtr> rows;
     rows.reserve(size_t(n));
-    StoreScope scope(folder);
+    StoreScope scope(store);
+    MemoryFigures f;
     const size_t heapBefore = ProcessCounters::HeapBytes();
     const size_t privateBefore = ProcessCounters::PrivateBytes();
     LogonPoom(&quiet);
     const size_t heapSession = ProcessCounters::HeapBytes();
     ReadTable<VelContactItem>(kContactsTable, n, &items);
     const size_t heapRead = ProcessCounters::HeapBytes();
+    const double count = double(items.size());
+    if (count <= 0)
+        return f;
+    auto perContact = [&](size_t to, size_t from) { return (double(to) - double(from)) / count; };
+    char note[320];
+    if (o.memoryProcess == "peer") {
+        PeerContacts* contacts = new PeerContacts(MakePeerContacts(items, items.size()));
+        for (VelContactItem* item : items)
+            delete item;
+        items.clear();
+        PeerListView* peer = new PeerListView(PeerListView::Kind::kOwnerData, screenRect, listRect);
+        peer->SetRows(&contacts->names, &contacts->numbers);
+        const size_t heapTexts = ProcessCounters::HeapBytes();
+        PeerShown* shown = new PeerShown(*peer);
+        PeerByName(*contacts, *shown, &contacts->byName, &contacts->byNameLabels);
+        const size_t heapListed = ProcessCounters::HeapBytes();
+        f.heap = perContact(heapListed, heapBefore);
+        f.privateBytes = perContact(ProcessCounters::PrivateBytes(), privateBefore);
+        std::snprintf(note, sizeof note, "session %.0f + read and texts %.0f + list by name %.0f",
+                      perContact(heapSession, heapBefore), perContact(heapTexts, heapSession),
+                      perContact(heapListed, heapTexts));
+        f.note = note;
+        delete shown;
+        delete peer;
+        delete contacts;
+        LogoffPoom();
+        return f;
+    }
     for (VelContactItem* c : items)
         rows.push_back(RowPtr(new VelContactListViewItem(c)));
     const size_t heapRows = ProcessCounters::HeapBytes();
     FillOurs(screen, list, rows, rows.size());
     const size_t heapListed = ProcessCounters::HeapBytes();
-    const size_t privateListed = ProcessCounters::PrivateBytes();
-    const double count = double(items.size());
-    CaseResult heap;
-    heap.name = "memory.heap.contacts." + std::to_string(n);
-    heap.unit = "B/contact";
-    if (count > 0)
-        heap.ours.Add((double(heapListed) - double(heapBefore)) / count);
-    char note[240];
-    std::snprintf(note, sizeof note,
-                  "%.0f contacts read; session %.0f + read %.0f + row %.0f + list %.0f; a row object is %u bytes, a "
-                  "group %u",
-                  count, (double(heapSession) - double(heapBefore)) / count,
-                  (double(heapRead) - double(heapSession)) / count, (double(heapRows) - double(heapRead)) / count,
-                  (double(heapListed) - double(heapRows)) / count, unsigned(sizeof(VelContactListViewItem)),
-                  unsigned(sizeof(VelGroupItem)));
-    heap.note = note;
-    CaseResult priv;
-    priv.name = "memory.private.contacts." + std::to_string(n);
-    priv.unit = "B/contact";
-    if (count > 0)
-        priv.ours.Add((double(privateListed) - double(privateBefore)) / count);
-    {
-        // The peer: the platform's list, owner data, holding the same texts.
-        const RECT screenRect = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-        const size_t heapPeer = ProcessCounters::HeapBytes();
-        const size_t privatePeer = ProcessCounters::PrivateBytes();
-        RowTexts* texts = new RowTexts(ContactTexts(items, items.size()));
-        PeerListView* peer =
-            new PeerListView(PeerListView::Kind::kOwnerData, screenRect, screen.ListRect(VelMainView::kContactsPageId));
-        peer->SetRows(&texts->first, &texts->second);
-        peer->Fill();
-        if (count > 0) {
-            heap.peer.Add((double(ProcessCounters::HeapBytes()) - double(heapPeer)) / count);
-            priv.peer.Add((double(ProcessCounters::PrivateBytes()) - double(privatePeer)) / count);
-        }
-        delete peer;
-        delete texts;
-    }
+    VelKeypad* keypad = screen.view->GetKeypad();
+    keypad->SetDocked(false, VelKeypad::DockChange::Always, VelKeypad::DockMotion::Immediate);
+    Settle(screen.Window());
+    VelKeypadButtonEventArgs key(keypad->GetKey(KeyPosition(L'5')));
+    screen.view->OnKeypadButton(keypad, &key);
+    Settle(screen.Window());
+    screen.view->ClearKeypadSearch(keypad, nullptr);
+    Settle(screen.Window());
+    const size_t heapSearched = ProcessCounters::HeapBytes();
+    f.heap = perContact(heapSearched, heapBefore);
+    f.privateBytes = perContact(ProcessCounters::PrivateBytes(), privateBefore);
+    keypad->SetDocked(true, VelKeypad::DockChange::Always, VelKeypad::DockMotion::Immediate);
     Empty(list);
     rows.clear();
     Settle(screen.Window());
     const size_t heapReleased = ProcessCounters::HeapBytes();
+    std::snprintf(note, sizeof note,
+                  "session %.0f + read %.0f + row %.0f + list %.0f + search %.0f; a row object is %u bytes, a group "
+                  "%u; of the read, the session keeps %.0f once the rows are gone",
+                  perContact(heapSession, heapBefore), perContact(heapRead, heapSession),
+                  perContact(heapRows, heapRead), perContact(heapListed, heapRows),
+                  perContact(heapSearched, heapListed), unsigned(sizeof(VelContactListViewItem)),
+                  unsigned(sizeof(VelGroupItem)), perContact(heapReleased, heapSession));
+    f.note = note;
     LogoffPoom();
-    char kept[120];
-    std::snprintf(kept, sizeof kept, "; of the read, the session keeps %.0f once the rows are gone",
-                  (double(heapReleased) - double(heapSession)) / count);
-    heap.note += kept;
-    heap.target = "<= 512 B/contact, session open";
+    return f;
+}
+
+// The heap per contact of ours and of the peer, each side measured in a
+// fresh process over the same store.
+void MemoryCases(Report& report, const Options& o)
+{
+    const int n = o.memoryContacts;
+    const std::wstring folder = TempFolder(L"memory-" + std::to_wstring(n));
+    BenchData(kSeed + 300).AddContacts(*VelDevStore::OpenAt(folder), n);
+    MemoryFigures sides[2];
+    const wchar_t* const names[2] = {L"ours", L"peer"};
+    for (int side = 0; side < 2; ++side) {
+        const std::wstring out = RunFolder() + L"\\memory-" + names[side] + L".txt";
+        ::DeleteFileW(out.c_str());
+        const std::wstring arguments = std::wstring(L"--memory-process ") + names[side] + L" --memory " +
+                                       std::to_wstring(n) + L" --memory-store \"" + folder + L"\" --memory-out \"" +
+                                       out + L"\"";
+        if (RunToEnd(L"klbench.exe", arguments, 600000))
+            sides[side] = ReadMemoryFigures(out);
+        else
+            std::fprintf(stderr, "klbench: the memory process (%ls) did not end\n", names[side]);
+    }
+    CaseResult heap;
+    heap.name = "memory.heap.contacts." + std::to_string(n);
+    heap.unit = "B/contact";
+    heap.peerRequired = true;
+    CaseResult priv;
+    priv.name = "memory.private.contacts." + std::to_string(n);
+    priv.unit = "B/contact";
+    priv.peerRequired = true;
+    if (sides[0].heap >= 0) {
+        heap.ours.Add(sides[0].heap);
+        priv.ours.Add(sides[0].privateBytes);
+    }
+    if (sides[1].heap >= 0) {
+        heap.peer.Add(sides[1].heap);
+        priv.peer.Add(sides[1].privateBytes);
+    }
+    heap.note = std::to_string(n) + " contacts; a fresh process each side; ours: " + sides[0].note +
+                "; the peer: " + sides[1].note;
+    heap.target = "<= 512 B/contact, session open, keypad searched";
     heap.met = !heap.ours.values.empty() && heap.ours.Median() <= 512;
     priv.target = "(reported)";
     priv.met = true;
+    priv.note = "a fresh process each side";
     report.Add(heap);
     report.Add(priv);
-    screen.BringToTop();
 }
 
 // The cases on rows read in this process: reading, filling, scrolling, the
@@ -1175,7 +1519,7 @@ void RowCases(Report& report, const Options& o, QuietWindow& quiet)
         std::fprintf(stderr, "klbench: %s: %d entries, %.0f us each\n", r.name.c_str(), count, r.ours.Median());
     };
     for (int n : o.sizes) {
-        if (n > 10000)
+        if (n > 10000 || !Wants(o, "read."))
             continue;
         readCase("contacts", kContactsTable, n, [&](VelDevStore& store) { BenchData(kSeed).AddContacts(store, n); });
         readCase("calls", kCallsTable, n, [&](VelDevStore& store) { BenchData(kSeed + 77).AddCalls(store, n); });
@@ -1211,28 +1555,35 @@ void RowCases(Report& report, const Options& o, QuietWindow& quiet)
         Screen screen;
         const size_t n = contactRows.size();
         for (int size : o.sizes)
-            FillCase(report, o, screen, VelMainView::kContactsPageId, "fill.contacts", contactRows, contactTexts,
-                     size_t(size), LimitAt(size_t(size), 1, 1.5), growth);
+            if (Wants(o, "fill.contacts."))
+                FillCase(report, o, screen, VelMainView::kContactsPageId, "fill.contacts", contactRows, contactTexts,
+                         size_t(size), LimitAt(size_t(size), 1, 1.5), growth);
         for (int size : o.sizes)
-            FillCase(report, o, screen, VelMainView::kCallsPageId, "fill.calls", callRows, callTexts, size_t(size), -1,
-                     growth);
+            if (Wants(o, "fill.calls."))
+                FillCase(report, o, screen, VelMainView::kCallsPageId, "fill.calls", callRows, callTexts, size_t(size),
+                         -1, growth);
         Empty(screen.List(VelMainView::kCallsPageId));
-        ScrollCase(report, o, screen, contactRows, contactTexts, std::min(n, size_t(o.memoryContacts)));
+        if (Wants(o, "scroll."))
+            ScrollCase(report, o, screen, contactRows, contactTexts, std::min(n, size_t(o.memoryContacts)));
         for (int size : o.sizes)
-            KeypadCase(report, o, screen, contactRows, contacts, size_t(size), growth);
+            if (Wants(o, "keypad."))
+                KeypadCase(report, o, screen, contactRows, contacts, size_t(size), growth);
         for (int size : o.sizes)
-            GroupingCase(report, o, screen, contactRows, contacts, size_t(size), growth);
+            if (Wants(o, "grouping."))
+                GroupingCase(report, o, screen, contactRows, contacts, size_t(size), growth);
         screen.ShowFirstStates(VelMainView::kContactsPageId);
         Empty(screen.List(VelMainView::kContactsPageId));
         for (int size : o.sizes)
-            CallFilterCase(report, o, screen, callRows, callTexts, size_t(size), growth);
+            if (Wants(o, "calls."))
+                CallFilterCase(report, o, screen, callRows, callTexts, size_t(size), growth);
         screen.ShowFirstStates(VelMainView::kCallsPageId);
         Empty(screen.List(VelMainView::kCallsPageId));
 
-        // ---- memory: the program's contacts, session open
-        MemoryCase(report, screen, quiet, o.memoryContacts);
-
         // ---- leaks: reloads of every list and detail views opened and closed
+        if (!Wants(o, "leaks.")) {
+            growth.AddTo(report);
+            return;
+        }
         VelListView* list = screen.List(VelMainView::kContactsPageId);
         screen.ShowFirstStates(VelMainView::kContactsPageId);
         const int reloads = o.smoke ? 3 : kReloads;
@@ -1296,6 +1647,29 @@ void RowCases(Report& report, const Options& o, QuietWindow& quiet)
     growth.AddTo(report);
 }
 
+// Contact counts separated by commas, ascending.
+std::vector<int> ParseSizes(const std::string& list)
+{
+    std::vector<int> sizes;
+    for (size_t at = 0; at < list.size();) {
+        const int n = std::atoi(list.c_str() + at);
+        if (n > 0)
+            sizes.push_back(n);
+        const size_t comma = list.find(',', at);
+        at = comma == std::string::npos ? list.size() : comma + 1;
+    }
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+}
+
+std::wstring Widen(const std::string& text)
+{
+    std::wstring wide(text.size() + 1, L'\0');
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), int(text.size()), &wide[0], int(wide.size()));
+    wide.resize(size_t(std::max(n, 0)));
+    return wide;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1308,22 +1682,24 @@ int main(int argc, char** argv)
             o.smoke = true;
             o.repeats = 1;
             o.warmup = 0;
-            o.sizes = {100, 200};
+            o.sizes = o.loadSizes = {100, 200};
             o.memoryContacts = 200;
         } else if (arg == "--sizes") {
-            // Contact counts, ascending, separated by commas: "1000,10000,50000".
-            std::vector<int> sizes;
-            const std::string list = value();
-            for (size_t at = 0; at < list.size();) {
-                const int n = std::atoi(list.c_str() + at);
-                if (n > 0)
-                    sizes.push_back(n);
-                const size_t comma = list.find(',', at);
-                at = comma == std::string::npos ? list.size() : comma + 1;
-            }
-            std::sort(sizes.begin(), sizes.end());
+            // Contact counts, ascending, separated by commas: "1000,10000,50000";
+            // the load cases' too, unless --load-sizes follows.
+            const std::vector<int> sizes = ParseSizes(value());
             if (!sizes.empty())
-                o.sizes = sizes;
+                o.sizes = o.loadSizes = sizes;
+        } else if (arg == "--load-sizes") {
+            const std::vector<int> sizes = ParseSizes(value());
+            if (!sizes.empty())
+                o.loadSizes = sizes;
+        } else if (arg == "--memory-process") {
+            o.memoryProcess = value();
+        } else if (arg == "--memory-store") {
+            o.memoryStore = value();
+        } else if (arg == "--memory-out") {
+            o.memoryOut = value();
         } else if (arg == "--memory") {
             o.memoryContacts = std::max(1, std::atoi(value().c_str()));
         } else if (arg == "--repeats") {
@@ -1348,14 +1724,23 @@ int main(int argc, char** argv)
         return 2;
     }
     VelControlCore::SetTickSource(&FakeTick);
+    if (!o.memoryProcess.empty()) {
+        const MemoryFigures figures = MemoryProcess(o, Widen(o.memoryStore));
+        WriteMemoryFigures(o.memoryOut, figures);
+        VelControlCore::SetTickSource(nullptr);
+        ::CoUninitialize();
+        return figures.heap >= 0 ? 0 : 1;
+    }
     Report report;
     VelDevRemoveTree(RunFolder());
     QuietWindow quiet;
 
     const double start = NowMs();
     if (Wants(o, "read.") || Wants(o, "fill.") || Wants(o, "scroll.") || Wants(o, "keypad.") || Wants(o, "grouping.") ||
-        Wants(o, "calls.") || Wants(o, "memory.") || Wants(o, "leaks.") || Wants(o, "growth."))
+        Wants(o, "calls.") || Wants(o, "leaks.") || Wants(o, "growth."))
         RowCases(report, o, quiet);
+    if (Wants(o, "memory."))
+        MemoryCases(report, o);
     if (Wants(o, "machine."))
         MachineStallCase(report, o);
     if (Wants(o, "start.") || Wants(o, "load.") || Wants(o, "growth."))

@@ -111,6 +111,13 @@ void PeerListView::BringToTop()
     Paint();
 }
 
+void PeerListView::SetListRect(const RECT& r)
+{
+    ::SetWindowPos(m_list, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::UpdateWindow(m_frame);
+    ::UpdateWindow(m_list);
+}
+
 void PeerListView::Paint()
 {
     ::InvalidateRect(m_list, nullptr, TRUE);

@@ -26,6 +26,8 @@ public:
     // Scrolls by dy pixels and paints what that exposed.
     void ScrollBy(int dy);
     void BringToTop();
+    // Moves the list to a rectangle of the screen and repaints what changed.
+    void SetListRect(const RECT& listRect);
     void Paint();
     HWND GetList() const { return m_list; }
 

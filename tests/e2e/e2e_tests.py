@@ -9,6 +9,7 @@ column S / 30 in from the sides. Rows and menu entries are as high as their font
 make them: measured from the screen where they can be.
 """
 
+import functools
 import os
 import shutil
 import subprocess
@@ -1055,32 +1056,35 @@ def readme_screenshots(screens=README_SCREENS):
     taken = os.path.join(BUILD, "readme-screenshots")
     for screen in screens:
         folder = os.path.join(root, screen)
+
+        def take(program, name):
+            settled(program)
+            path = os.path.join(taken, screen, name + ".png")
+            program.screenshot(path)
+            # 480 x 640 at half size, so the two sizes stand side by side as
+            # the phones' screens would; a palette of its own: small files.
+            resize = ["-resize", "50%"] if program.width > 240 else []
+            subprocess.run(["convert", path] + resize + ["-colors", "96", "-strip", "PNG8:" + path], check=True)
+            kept = os.path.join(folder, name + ".png")
+            shown = os.path.relpath(kept, os.path.join(root, "..", ".."))
+            if os.path.exists(kept) and same_pixels(kept, path):
+                print("unchanged: %s" % shown)
+            else:
+                os.makedirs(folder, exist_ok=True)
+                shutil.copyfile(path, kept)
+                print("wrote: %s" % shown)
+            sys.stdout.flush()
+
+        international_screenshots(screen, take)
         with Session(screen=screen) as (device, program):
             width, height = program.width, program.height
             # The places above are a 480 x 640 screen's; every measure scales with it.
             at = lambda v: v * width // W
             title, header = at(TITLE), height // 12
+            take = functools.partial(take, program)
 
             def tap(x, y):
                 program.tap(at(x), at(y))
-
-            def take(name):
-                settled(program)
-                path = os.path.join(taken, screen, name + ".png")
-                program.screenshot(path)
-                # 480 x 640 at half size, so the two sizes stand side by side as
-                # the phones' screens would; a palette of its own: small files.
-                resize = ["-resize", "50%"] if width > 240 else []
-                subprocess.run(["convert", path] + resize + ["-colors", "96", "-strip", "PNG8:" + path], check=True)
-                kept = os.path.join(folder, name + ".png")
-                shown = os.path.relpath(kept, os.path.join(root, "..", ".."))
-                if os.path.exists(kept) and same_pixels(kept, path):
-                    print("unchanged: %s" % shown)
-                else:
-                    os.makedirs(folder, exist_ok=True)
-                    shutil.copyfile(path, kept)
-                    print("wrote: %s" % shown)
-                sys.stdout.flush()
 
             def first_row_centre(frame):
                 rows = headers(frame, top=title, bottom=height - at(64))
@@ -1108,6 +1112,30 @@ def readme_screenshots(screens=README_SCREENS):
             row = rows[1] - rows[0] - header
             program.tap(at(200), rows[1] + header + row + row // 2)
             take("contact-view")
+
+
+def international_screenshots(screen, take):
+    """The contacts list over the international address book: its first
+    screen, and its end, where the names in scripts of their own stand."""
+    device = Device(seed=False)
+    program = Program(device, screen=screen)
+    try:
+        feed_book(device, intl_book.book())
+        program.start()
+        take(program, "contacts-international")
+        at = lambda v: v * program.width // W
+        shown = None
+        for _ in range(30):
+            frame = settled(program)
+            now = region(frame, 0, 0, frame.width, frame.height)
+            if now == shown:
+                break
+            shown = now
+            drag(program, at(200), at(DRAG[0]), at(DRAG[1]))
+        take(program, "contacts-international-end")
+    finally:
+        program.stop()
+        device.close()
 
 
 # ------------------------------------------------------- churn and strangers

@@ -2,6 +2,8 @@
 #include "StandInStore.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -138,11 +140,181 @@ void ContactListing::Clear()
     std::vector<Entry>().swap(m_entries);
 }
 
+void ContactListing::AppendTo(std::string& bytes) const
+{
+    const uint64_t counts[2] = {m_entries.size(), m_text.size()};
+    bytes.append(reinterpret_cast<const char*>(counts), sizeof counts);
+    for (const Entry& entry : m_entries) {
+        bytes.append(reinterpret_cast<const char*>(&entry.oid), sizeof entry.oid);
+        bytes.append(reinterpret_cast<const char*>(entry.lengths), sizeof entry.lengths);
+    }
+    bytes.append(reinterpret_cast<const char*>(m_text.data()), m_text.size() * sizeof(wchar_t));
+}
+
+bool ContactListing::ReadFrom(const char*& at, const char* end)
+{
+    uint64_t counts[2];
+    const size_t entryBytes = sizeof(LONG) + sizeof(DWORD) * kTexts;
+    if (size_t(end - at) < sizeof counts)
+        return false;
+    memcpy(counts, at, sizeof counts);
+    if (counts[0] > size_t(end - at - sizeof counts) / entryBytes ||
+        counts[1] > (size_t(end - at - sizeof counts) - counts[0] * entryBytes) / sizeof(wchar_t))
+        return false;
+    const char* from = at + sizeof counts;
+    std::vector<Entry> entries(static_cast<size_t>(counts[0]));
+    uint64_t begin = 0;
+    for (Entry& entry : entries) {
+        memcpy(&entry.oid, from, sizeof entry.oid);
+        memcpy(entry.lengths, from + sizeof entry.oid, sizeof entry.lengths);
+        from += entryBytes;
+        entry.begin = static_cast<size_t>(begin);
+        for (DWORD length : entry.lengths)
+            begin += length;
+    }
+    // Every entry's texts lie within the text.
+    if (begin != counts[1])
+        return false;
+    std::wstring text(static_cast<size_t>(counts[1]), L'\0');
+    if (!text.empty())
+        memcpy(&text[0], from, text.size() * sizeof(wchar_t));
+    at = from + text.size() * sizeof(wchar_t);
+    m_entries.swap(entries);
+    m_text.swap(text);
+    return true;
+}
+
+namespace {
+
+const char kKeptMagic[8] = {'V', 'K', 'L', 'L', 'I', 'S', 'T', '1'};
+
+// A contacts file as the folder's listing tells it.
+struct FileStamp {
+    std::wstring name;
+    DWORD sizeLow, sizeHigh;
+    FILETIME written;
+};
+
+bool EndsWithIni(const std::wstring& name)
+{
+    return name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".ini") == 0;
+}
+
+// Every contacts file of the folder, by name; false when the folder cannot be listed.
+bool StampContactFiles(const std::wstring& folder, std::vector<FileStamp>& stamps)
+{
+    stamps.clear();
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\contacts*.ini").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && EndsWithIni(found.cFileName))
+            stamps.push_back(
+                FileStamp{found.cFileName, found.nFileSizeLow, found.nFileSizeHigh, found.ftLastWriteTime});
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(stamps.begin(), stamps.end(),
+              [](const FileStamp& left, const FileStamp& right) { return left.name < right.name; });
+    return true;
+}
+
+void AppendStamps(const std::vector<FileStamp>& stamps, std::string& bytes)
+{
+    const uint64_t count = stamps.size();
+    bytes.append(reinterpret_cast<const char*>(&count), sizeof count);
+    for (const FileStamp& stamp : stamps) {
+        const DWORD fields[5] = {static_cast<DWORD>(stamp.name.size()), stamp.sizeLow, stamp.sizeHigh,
+                                 stamp.written.dwLowDateTime, stamp.written.dwHighDateTime};
+        bytes.append(reinterpret_cast<const char*>(fields), sizeof fields);
+        bytes.append(reinterpret_cast<const char*>(stamp.name.data()), stamp.name.size() * sizeof(wchar_t));
+    }
+}
+
+// Whether the bytes at `at` are these stamps, each file as it is now.
+bool SameStamps(const std::vector<FileStamp>& stamps, const char*& at, const char* end)
+{
+    std::string now;
+    AppendStamps(stamps, now);
+    if (size_t(end - at) < now.size() || memcmp(at, now.data(), now.size()) != 0)
+        return false;
+    at += now.size();
+    return true;
+}
+
+bool ReadKeptListing(const std::wstring& folder, const std::vector<FileStamp>& stamps, ContactListing& out)
+{
+    std::string bytes;
+    if (!VelDevReadFile(KeptListingPath(folder), &bytes))
+        return false;
+    const char* at = bytes.data();
+    const char* end = at + bytes.size();
+    if (bytes.size() < sizeof kKeptMagic || memcmp(at, kKeptMagic, sizeof kKeptMagic) != 0)
+        return false;
+    at += sizeof kKeptMagic;
+    ContactListing listing;
+    if (!SameStamps(stamps, at, end) || !listing.ReadFrom(at, end) || at != end)
+        return false;
+    out.Swap(listing);
+    return true;
+}
+
+// Written whole under a name of this process's and then put in place, so a
+// reader never meets half a listing; a listing that cannot be kept is read
+// afresh next time.
+void KeepListing(const std::wstring& folder, const std::vector<FileStamp>& stamps, const ContactListing& listing)
+{
+    if (VelDevFault(L"store.write"))
+        return;
+    std::string bytes(kKeptMagic, sizeof kKeptMagic);
+    AppendStamps(stamps, bytes);
+    listing.AppendTo(bytes);
+    const std::wstring path = KeptListingPath(folder);
+    wchar_t suffix[40];
+    _snwprintf(suffix, 40, L".tmp%lu.%lu", GetCurrentProcessId(), GetCurrentThreadId());
+    suffix[39] = 0;
+    const std::wstring temp = path + suffix;
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    CloseHandle(file);
+    if (!ok || !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+        DeleteFileW(temp.c_str());
+}
+
+// The folders whose kept listing this process has read or written: a store
+// changed since is listed afresh until the next process, which keeps that
+// listing, so that a program's changes cost it no rewrite of the whole.
+bool FirstListingOf(const std::wstring& folder)
+{
+    static std::vector<std::wstring> settled;
+    standin::Guard guard(BackendLock());
+    if (std::find(settled.begin(), settled.end(), folder) != settled.end())
+        return false;
+    settled.push_back(folder);
+    return true;
+}
+
+}  // namespace
+
+std::wstring KeptListingPath(const std::wstring& folder) { return folder + L"\\contacts-listing.bin"; }
+
 bool ListContacts(ContactListing& out)
 {
     boost::shared_ptr<VelDevStore> store = Store();
     if (!store)
         return false;
+    // The files are looked at before they are read: a file written in
+    // between leaves a kept listing that no longer matches, never one that
+    // seems current and is not.
+    std::vector<FileStamp> stamps;
+    const bool stamped = !store->IsMissing() && StampContactFiles(store->Folder(), stamps);
+    const bool first = stamped && FirstListingOf(store->Folder());
+    if (first && ReadKeptListing(store->Folder(), stamps, out))
+        return true;
     std::vector<boost::shared_ptr<const VelDevContact>> contacts = store->ContactList();
     // The names folded once, side by side in one buffer, and compared in it.
     struct Key {
@@ -184,6 +356,8 @@ bool ListContacts(ContactListing& out)
     listing.Reserve(contacts.size(), chars);
     for (const Key& key : keys)
         listing.Add(*contacts[key.at]);
+    if (first)
+        KeepListing(store->Folder(), stamps, listing);
     out.Swap(listing);
     return true;
 }

@@ -304,7 +304,8 @@ std::wstring KeptListingPath(const std::wstring& folder) { return folder + L"\\c
 
 bool ListContacts(ContactListing& out)
 {
-    boost::shared_ptr<VelDevStore> store = Store();
+    // Not through the listener: a watch being taken holds it.
+    boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
     if (!store)
         return false;
     // The files are looked at before they are read: a file written in
@@ -315,6 +316,9 @@ bool ListContacts(ContactListing& out)
     const bool first = stamped && FirstListingOf(store->Folder());
     if (first && ReadKeptListing(store->Folder(), stamps, out))
         return true;
+    store = Store();
+    if (!store)
+        return false;
     std::vector<boost::shared_ptr<const VelDevContact>> contacts = store->ContactList();
     // The names folded once, side by side in one buffer, and compared in it.
     struct Key {
@@ -431,14 +435,183 @@ void SetChangeSink(ChangeSink sink)
     g_sink = sink;
 }
 
+namespace {
+
+// The first watch of a store whose kept listing is current is taken on a
+// pool thread: taking it reads every contacts file, and a logon need not
+// wait for that. What changed between the logon's look at the files and
+// the watch's own read is told from the kept listing afterwards.
+struct DeferredWatch {
+    ULONG holders = 0;         // Watching objects alive
+    bool pending = false;      // a watch is being taken
+    ULONG owed = 0;            // holders that came while it was
+    HANDLE settled = nullptr;  // set while none is
+    std::wstring folder;
+    std::vector<FileStamp> stamps;  // the files at the logon
+    ContactListing listing;         // what they held
+};
+
+DeferredWatch& Deferred()
+{
+    static DeferredWatch* deferred = [] {
+        DeferredWatch* made = new DeferredWatch;
+        made->settled = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        return made;
+    }();
+    return *deferred;
+}
+
+bool SameFiles(const std::vector<FileStamp>& left, const std::vector<FileStamp>& right)
+{
+    std::string a, b;
+    AppendStamps(left, a);
+    AppendStamps(right, b);
+    return a == b;
+}
+
+// Every difference between what the listing held and what the store holds
+// now is told as a change of another process's.
+void TellDifferences(const ContactListing& listing, VelDevStore& store)
+{
+    std::vector<boost::shared_ptr<const VelDevContact>> contacts = store.ContactList();
+    std::vector<std::pair<LONG, size_t>> listed;
+    listed.reserve(listing.Size());
+    for (size_t at = 0; at < listing.Size(); ++at)
+        listed.emplace_back(listing.OidAt(at), at);
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::pair<PimChangeKind, LONG>> changes;
+    size_t next = 0;
+    for (const boost::shared_ptr<const VelDevContact>& contact : contacts) {
+        const LONG oid = static_cast<LONG>(contact->id);
+        for (; next < listed.size() && listed[next].first < oid; ++next)
+            changes.emplace_back(PimChangeKind::Deleted, listed[next].first);
+        if (next == listed.size() || listed[next].first != oid) {
+            changes.emplace_back(PimChangeKind::Created, oid);
+            continue;
+        }
+        const PimContactRecord was = listing.RecordAt(listed[next++].second);
+        const PimContactRecord now = FromDevice(*contact);
+        bool same = was.picture == now.picture;
+        for (const FieldPair& fieldPair : kFieldPairs)
+            same = same && was.*(fieldPair.ours) == now.*(fieldPair.ours);
+        if (!same)
+            changes.emplace_back(PimChangeKind::Changed, oid);
+    }
+    for (; next < listed.size(); ++next)
+        changes.emplace_back(PimChangeKind::Deleted, listed[next].first);
+    if (changes.empty())
+        return;
+    InterlockedIncrement(&g_generation);
+    pimbackend::ChangeSink sink;
+    {
+        standin::Guard guard(BackendLock());
+        sink = g_sink;
+    }
+    if (sink)
+        for (const auto& change : changes)
+            sink(change.first, change.second, false);
+}
+
+void CALLBACK TakeDeferredWatch(PTP_CALLBACK_INSTANCE instance, void* module)
+{
+    // The module stays loaded until this has returned, the watch settled after.
+    FreeLibraryWhenCallbackReturns(instance, static_cast<HMODULE>(module));
+    SetEventWhenCallbackReturns(instance, Deferred().settled);
+    // For tests: a watch that takes this long (milliseconds), so that changes come before it.
+    if (const DWORD delay = VelDevFaultValue(L"poom.watch.delay", 0))
+        Sleep(std::min<DWORD>(delay, 10000));
+    Follower().Watch();
+    DeferredWatch& deferred = Deferred();
+    std::vector<FileStamp> stamps, now;
+    ContactListing listing;
+    ULONG owed = 0;
+    std::wstring folder;
+    {
+        standin::Guard guard(BackendLock());
+        folder.swap(deferred.folder);
+        stamps.swap(deferred.stamps);
+        listing.Swap(deferred.listing);
+        deferred.pending = false;
+        owed = deferred.owed;
+        deferred.owed = 0;
+    }
+    // The holders that came meanwhile: the watch is taken, so each is only counted.
+    for (; owed > 0; --owed)
+        Follower().Watch();
+    // The listing handed out meanwhile is of this store, unless the folder changed since.
+    boost::shared_ptr<VelDevStore> store = Store();
+    CountMove(!store || store->Folder() != folder);
+    if (store && !(StampContactFiles(store->Folder(), now) && SameFiles(stamps, now)))
+        TellDifferences(listing, *store);
+}
+
+// True when the watch is being taken on a pool thread.
+bool DeferWatch()
+{
+    DeferredWatch& deferred = Deferred();
+    boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
+    std::vector<FileStamp> stamps;
+    ContactListing listing;
+    if (!store || store->IsMissing() || !StampContactFiles(store->Folder(), stamps) ||
+        !ReadKeptListing(store->Folder(), stamps, listing))
+        return false;
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&TakeDeferredWatch),
+                            &module))
+        return false;
+    {
+        standin::Guard guard(BackendLock());
+        deferred.pending = true;
+        deferred.folder = store->Folder();
+        deferred.stamps.swap(stamps);
+        deferred.listing.Swap(listing);
+        ResetEvent(deferred.settled);
+    }
+    if (TrySubmitThreadpoolCallback(&TakeDeferredWatch, module, nullptr))
+        return true;
+    {
+        standin::Guard guard(BackendLock());
+        deferred.pending = false;
+        deferred.stamps.clear();
+        deferred.listing.Clear();
+        SetEvent(deferred.settled);
+    }
+    FreeLibrary(module);
+    return false;
+}
+
+}  // namespace
+
 Watching::Watching()
 {
+    DeferredWatch& deferred = Deferred();
+    bool first = false;
+    {
+        standin::Guard guard(BackendLock());
+        first = deferred.holders++ == 0;
+        // Counted by the watch being taken, once it is.
+        if (deferred.pending) {
+            ++deferred.owed;
+            return;
+        }
+    }
+    // A watch taken a moment ago may still be telling what changed meanwhile.
+    WaitForSingleObject(deferred.settled, INFINITE);
+    if (first && DeferWatch())
+        return;
     bool moved = false;
     Follower().Watch(&moved);
     CountMove(moved);
 }
 
-Watching::~Watching() { Follower().Unwatch(); }
+Watching::~Watching()
+{
+    DeferredWatch& deferred = Deferred();
+    WaitForSingleObject(deferred.settled, INFINITE);
+    Follower().Unwatch();
+    standin::Guard guard(BackendLock());
+    --deferred.holders;
+}
 
 bool AppendRecording(const std::wstring& line)
 {

@@ -120,4 +120,73 @@ TEST_F(KeptListingTest, NothingIsKeptForAStoreThatCannotBeWritten)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(KeptPath().c_str()));
 }
 
+// A logon over a current kept listing takes its watch of the store later, on
+// a thread of its own: whatever changed before the watch was taken is told
+// all the same, as changes of another process, and the collection lists it.
+TEST_F(KeptListingTest, WhatChangedBeforeTheWatchWasTakenIsTold)
+{
+    const DWORD kept = AddContact(L"Lee, Ann", L"Ann", L"Lee");
+    const DWORD changed = AddContact(L"Chen, Bo", L"Bo", L"Chen");
+    const DWORD gone = AddContact(L"Zed, Zoe", L"Zoe", L"Zed");
+    ASSERT_EQ(ExpectedDigest(), RunOtherProcess(L"collection-digest"));
+
+    SetEnvironmentVariableW(VEL_DEVICE_FAULTS_ENV, L"poom.watch.delay=1500");
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    IPimApplication* app = nullptr;
+    IPimFolder* folder = nullptr;
+    IPimItemCollection* items = nullptr;
+    IPimItem* asItem = nullptr;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IPimApplication,
+                                     reinterpret_cast<void**>(&app)));
+    ASSERT_EQ(S_OK, app->Logon(window));
+    ASSERT_EQ(S_OK, app->GetDefaultFolder(kPimFolderContacts, &folder));
+    ASSERT_EQ(S_OK, folder->get_Items(&items));
+    ASSERT_EQ(S_OK, folder->QueryInterface(IID_IPimItem, reinterpret_cast<void**>(&asItem)));
+    PimPropValue value = {};
+    value.propid = kPimPropFolderNotifications;
+    value.val.ulVal = kPimNotifyLocal | kPimNotifyRemote;
+    ASSERT_EQ(S_OK, asItem->SetProps(0, 1, &value));
+    int count = 0;
+    ASSERT_EQ(S_OK, items->get_Count(&count));
+    EXPECT_EQ(3, count);
+
+    // All before the watch is taken.
+    const DWORD added = RunOtherProcess(L"add-contact Dee Dow");
+    ASSERT_GT(added, 0u);
+    ASSERT_EQ(1u, RunOtherProcess(L"change-contact " + std::to_wstring(changed) + L" Acme"));
+    ASSERT_EQ(1u, RunOtherProcess(L"delete-contact " + std::to_wstring(gone)));
+
+    struct Told {
+        DWORD oid;
+        UINT message;
+    };
+    const Told expected[] = {
+        {added, kPimMsgRemoteCreated}, {changed, kPimMsgRemoteChanged}, {gone, kPimMsgRemoteDeleted}};
+    std::vector<std::pair<WPARAM, UINT>> posted;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            MSG msg;
+            while (PeekMessageW(&msg, window, kPimMsgLocalCreated, kPimMsgRemoteChanged, PM_REMOVE))
+                posted.emplace_back(msg.wParam, msg.message);
+            return posted.size() >= 3;
+        },
+        6000));
+    for (const Told& told : expected)
+        EXPECT_NE(posted.end(), std::find(posted.begin(), posted.end(), std::make_pair(WPARAM(told.oid), told.message)))
+            << told.oid;
+    for (const auto& one : posted)
+        EXPECT_NE(WPARAM(kept), one.first) << "the contact nobody changed";
+    ASSERT_EQ(S_OK, items->get_Count(&count));
+    EXPECT_EQ(3, count);
+
+    SetEnvironmentVariableW(VEL_DEVICE_FAULTS_ENV, nullptr);
+    asItem->Release();
+    items->Release();
+    folder->Release();
+    app->Release();
+    DestroyWindow(window);
+    CoUninitialize();
+}
+
 }  // namespace

@@ -54,7 +54,7 @@ DWORD DigestOfTheCollection()
             LONG oid = 0;
             contact->get_Oid(&oid);
             one.oid = static_cast<DWORD>(oid);
-            HRESULT (STDMETHODCALLTYPE IPimContact::*const getters[])
+            HRESULT(STDMETHODCALLTYPE IPimContact::*const getters[])
             (BSTR*) = {&IPimContact::get_FileAs,
                        &IPimContact::get_FirstName,
                        &IPimContact::get_LastName,

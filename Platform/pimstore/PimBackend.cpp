@@ -409,7 +409,9 @@ bool HasPicture(const PimContactRecord& record)
 {
     if (record.picture.empty())
         return false;
-    boost::shared_ptr<VelDevStore> store = Store();
+    // Not through the listener, which a watch being taken holds: the picture
+    // is only a file of the store's folder.
+    boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
     VelDevContact named;
     named.picture = record.picture;
     const std::wstring path = store ? store->PicturePath(named) : std::wstring();
@@ -421,7 +423,7 @@ bool ReadPicture(const PimContactRecord& record, std::string& bytes)
 {
     if (record.picture.empty())
         return false;
-    boost::shared_ptr<VelDevStore> store = Store();
+    boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
     VelDevContact named;
     named.picture = record.picture;
     return store && store->ReadContactPicture(named, &bytes) && !bytes.empty();

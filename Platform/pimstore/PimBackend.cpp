@@ -300,6 +300,12 @@ bool FirstListingOf(const std::wstring& folder)
 
 }  // namespace
 
+namespace {
+// The kept listing a logon read as the files were when it took its watch
+// later: what changed since is told as changes. Once, by the first listing.
+bool TakeDeferredListing(const std::wstring& folder, ContactListing& out);
+}  // namespace
+
 std::wstring KeptListingPath(const std::wstring& folder) { return folder + L"\\contacts-listing.bin"; }
 
 bool ListContacts(ContactListing& out)
@@ -308,6 +314,10 @@ bool ListContacts(ContactListing& out)
     boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
     if (!store)
         return false;
+    if (TakeDeferredListing(store->Folder(), out)) {
+        FirstListingOf(store->Folder());
+        return true;
+    }
     // The files are looked at before they are read: a file written in
     // between leaves a kept listing that no longer matches, never one that
     // seems current and is not.
@@ -451,6 +461,7 @@ struct DeferredWatch {
     std::wstring folder;
     std::vector<FileStamp> stamps;  // the files at the logon
     ContactListing listing;         // what they held
+    bool listed = false;            // a copy of it was handed out
 };
 
 DeferredWatch& Deferred()
@@ -461,6 +472,19 @@ DeferredWatch& Deferred()
         return made;
     }();
     return *deferred;
+}
+
+bool TakeDeferredListing(const std::wstring& folder, ContactListing& out)
+{
+    DeferredWatch& deferred = Deferred();
+    standin::Guard guard(BackendLock());
+    if (!deferred.pending || deferred.listed || deferred.folder != folder)
+        return false;
+    // A copy: the watch compares the store with it once taken.
+    ContactListing copy(deferred.listing);
+    out.Swap(copy);
+    deferred.listed = true;
+    return true;
 }
 
 bool SameFiles(const std::vector<FileStamp>& left, const std::vector<FileStamp>& right)
@@ -564,6 +588,7 @@ bool DeferWatch()
     {
         standin::Guard guard(BackendLock());
         deferred.pending = true;
+        deferred.listed = false;
         deferred.folder = store->Folder();
         deferred.stamps.swap(stamps);
         deferred.listing.Swap(listing);

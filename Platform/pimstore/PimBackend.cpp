@@ -2,6 +2,8 @@
 #include "StandInStore.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -138,9 +140,193 @@ void ContactListing::Clear()
     std::vector<Entry>().swap(m_entries);
 }
 
+void ContactListing::AppendTo(std::string& bytes) const
+{
+    const uint64_t counts[2] = {m_entries.size(), m_text.size()};
+    bytes.append(reinterpret_cast<const char*>(counts), sizeof counts);
+    for (const Entry& entry : m_entries) {
+        bytes.append(reinterpret_cast<const char*>(&entry.oid), sizeof entry.oid);
+        bytes.append(reinterpret_cast<const char*>(entry.lengths), sizeof entry.lengths);
+    }
+    bytes.append(reinterpret_cast<const char*>(m_text.data()), m_text.size() * sizeof(wchar_t));
+}
+
+bool ContactListing::ReadFrom(const char*& at, const char* end)
+{
+    uint64_t counts[2];
+    const size_t entryBytes = sizeof(LONG) + sizeof(DWORD) * kTexts;
+    if (size_t(end - at) < sizeof counts)
+        return false;
+    memcpy(counts, at, sizeof counts);
+    if (counts[0] > size_t(end - at - sizeof counts) / entryBytes ||
+        counts[1] > (size_t(end - at - sizeof counts) - counts[0] * entryBytes) / sizeof(wchar_t))
+        return false;
+    const char* from = at + sizeof counts;
+    std::vector<Entry> entries(static_cast<size_t>(counts[0]));
+    uint64_t begin = 0;
+    for (Entry& entry : entries) {
+        memcpy(&entry.oid, from, sizeof entry.oid);
+        memcpy(entry.lengths, from + sizeof entry.oid, sizeof entry.lengths);
+        from += entryBytes;
+        entry.begin = static_cast<size_t>(begin);
+        for (DWORD length : entry.lengths)
+            begin += length;
+    }
+    // Every entry's texts lie within the text.
+    if (begin != counts[1])
+        return false;
+    std::wstring text(static_cast<size_t>(counts[1]), L'\0');
+    if (!text.empty())
+        memcpy(&text[0], from, text.size() * sizeof(wchar_t));
+    at = from + text.size() * sizeof(wchar_t);
+    m_entries.swap(entries);
+    m_text.swap(text);
+    return true;
+}
+
+namespace {
+
+const char kKeptMagic[8] = {'V', 'K', 'L', 'L', 'I', 'S', 'T', '1'};
+
+// A contacts file as the folder's listing tells it.
+struct FileStamp {
+    std::wstring name;
+    DWORD sizeLow, sizeHigh;
+    FILETIME written;
+};
+
+bool EndsWithIni(const std::wstring& name)
+{
+    return name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".ini") == 0;
+}
+
+// Every contacts file of the folder, by name; false when the folder cannot be listed.
+bool StampContactFiles(const std::wstring& folder, std::vector<FileStamp>& stamps)
+{
+    stamps.clear();
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\contacts*.ini").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && EndsWithIni(found.cFileName))
+            stamps.push_back(
+                FileStamp{found.cFileName, found.nFileSizeLow, found.nFileSizeHigh, found.ftLastWriteTime});
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(stamps.begin(), stamps.end(),
+              [](const FileStamp& left, const FileStamp& right) { return left.name < right.name; });
+    return true;
+}
+
+void AppendStamps(const std::vector<FileStamp>& stamps, std::string& bytes)
+{
+    const uint64_t count = stamps.size();
+    bytes.append(reinterpret_cast<const char*>(&count), sizeof count);
+    for (const FileStamp& stamp : stamps) {
+        const DWORD fields[5] = {static_cast<DWORD>(stamp.name.size()), stamp.sizeLow, stamp.sizeHigh,
+                                 stamp.written.dwLowDateTime, stamp.written.dwHighDateTime};
+        bytes.append(reinterpret_cast<const char*>(fields), sizeof fields);
+        bytes.append(reinterpret_cast<const char*>(stamp.name.data()), stamp.name.size() * sizeof(wchar_t));
+    }
+}
+
+// Whether the bytes at `at` are these stamps, each file as it is now.
+bool SameStamps(const std::vector<FileStamp>& stamps, const char*& at, const char* end)
+{
+    std::string now;
+    AppendStamps(stamps, now);
+    if (size_t(end - at) < now.size() || memcmp(at, now.data(), now.size()) != 0)
+        return false;
+    at += now.size();
+    return true;
+}
+
+bool ReadKeptListing(const std::wstring& folder, const std::vector<FileStamp>& stamps, ContactListing& out)
+{
+    std::string bytes;
+    if (!VelDevReadFile(KeptListingPath(folder), &bytes))
+        return false;
+    const char* at = bytes.data();
+    const char* end = at + bytes.size();
+    if (bytes.size() < sizeof kKeptMagic || memcmp(at, kKeptMagic, sizeof kKeptMagic) != 0)
+        return false;
+    at += sizeof kKeptMagic;
+    ContactListing listing;
+    if (!SameStamps(stamps, at, end) || !listing.ReadFrom(at, end) || at != end)
+        return false;
+    out.Swap(listing);
+    return true;
+}
+
+// Written whole under a name of this process's and then put in place, so a
+// reader never meets half a listing; a listing that cannot be kept is read
+// afresh next time.
+void KeepListing(const std::wstring& folder, const std::vector<FileStamp>& stamps, const ContactListing& listing)
+{
+    if (VelDevFault(L"store.write"))
+        return;
+    std::string bytes(kKeptMagic, sizeof kKeptMagic);
+    AppendStamps(stamps, bytes);
+    listing.AppendTo(bytes);
+    const std::wstring path = KeptListingPath(folder);
+    wchar_t suffix[40];
+    _snwprintf(suffix, 40, L".tmp%lu.%lu", GetCurrentProcessId(), GetCurrentThreadId());
+    suffix[39] = 0;
+    const std::wstring temp = path + suffix;
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    CloseHandle(file);
+    if (!ok || !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+        DeleteFileW(temp.c_str());
+}
+
+// The folders whose kept listing this process has read or written: a store
+// changed since is listed afresh until the next process, which keeps that
+// listing, so that a program's changes cost it no rewrite of the whole.
+bool FirstListingOf(const std::wstring& folder)
+{
+    static std::vector<std::wstring> settled;
+    standin::Guard guard(BackendLock());
+    if (std::find(settled.begin(), settled.end(), folder) != settled.end())
+        return false;
+    settled.push_back(folder);
+    return true;
+}
+
+}  // namespace
+
+namespace {
+// The kept listing a logon read as the files were when it took its watch
+// later: what changed since is told as changes. Once, by the first listing.
+bool TakeDeferredListing(const std::wstring& folder, ContactListing& out);
+}  // namespace
+
+std::wstring KeptListingPath(const std::wstring& folder) { return folder + L"\\contacts-listing.bin"; }
+
 bool ListContacts(ContactListing& out)
 {
-    boost::shared_ptr<VelDevStore> store = Store();
+    // Not through the listener: a watch being taken holds it.
+    boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
+    if (!store)
+        return false;
+    if (TakeDeferredListing(store->Folder(), out)) {
+        FirstListingOf(store->Folder());
+        return true;
+    }
+    // The files are looked at before they are read: a file written in
+    // between leaves a kept listing that no longer matches, never one that
+    // seems current and is not.
+    std::vector<FileStamp> stamps;
+    const bool stamped = !store->IsMissing() && StampContactFiles(store->Folder(), stamps);
+    const bool first = stamped && FirstListingOf(store->Folder());
+    if (first && ReadKeptListing(store->Folder(), stamps, out))
+        return true;
+    store = Store();
     if (!store)
         return false;
     std::vector<boost::shared_ptr<const VelDevContact>> contacts = store->ContactList();
@@ -184,6 +370,8 @@ bool ListContacts(ContactListing& out)
     listing.Reserve(contacts.size(), chars);
     for (const Key& key : keys)
         listing.Add(*contacts[key.at]);
+    if (first)
+        KeepListing(store->Folder(), stamps, listing);
     out.Swap(listing);
     return true;
 }
@@ -231,7 +419,9 @@ bool HasPicture(const PimContactRecord& record)
 {
     if (record.picture.empty())
         return false;
-    boost::shared_ptr<VelDevStore> store = Store();
+    // Not through the listener, which a watch being taken holds: the picture
+    // is only a file of the store's folder.
+    boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
     VelDevContact named;
     named.picture = record.picture;
     const std::wstring path = store ? store->PicturePath(named) : std::wstring();
@@ -243,7 +433,7 @@ bool ReadPicture(const PimContactRecord& record, std::string& bytes)
 {
     if (record.picture.empty())
         return false;
-    boost::shared_ptr<VelDevStore> store = Store();
+    boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
     VelDevContact named;
     named.picture = record.picture;
     return store && store->ReadContactPicture(named, &bytes) && !bytes.empty();
@@ -257,14 +447,198 @@ void SetChangeSink(ChangeSink sink)
     g_sink = sink;
 }
 
+namespace {
+
+// The first watch of a store whose kept listing is current is taken on a
+// pool thread: taking it reads every contacts file, and a logon need not
+// wait for that. What changed between the logon's look at the files and
+// the watch's own read is told from the kept listing afterwards.
+struct DeferredWatch {
+    ULONG holders = 0;         // Watching objects alive
+    bool pending = false;      // a watch is being taken
+    ULONG owed = 0;            // holders that came while it was
+    HANDLE settled = nullptr;  // set while none is
+    std::wstring folder;
+    std::vector<FileStamp> stamps;  // the files at the logon
+    ContactListing listing;         // what they held
+    bool listed = false;            // a copy of it was handed out
+};
+
+DeferredWatch& Deferred()
+{
+    static DeferredWatch* deferred = [] {
+        DeferredWatch* made = new DeferredWatch;
+        made->settled = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        return made;
+    }();
+    return *deferred;
+}
+
+bool TakeDeferredListing(const std::wstring& folder, ContactListing& out)
+{
+    DeferredWatch& deferred = Deferred();
+    standin::Guard guard(BackendLock());
+    if (!deferred.pending || deferred.listed || deferred.folder != folder)
+        return false;
+    // A copy: the watch compares the store with it once taken.
+    ContactListing copy(deferred.listing);
+    out.Swap(copy);
+    deferred.listed = true;
+    return true;
+}
+
+bool SameFiles(const std::vector<FileStamp>& left, const std::vector<FileStamp>& right)
+{
+    std::string a, b;
+    AppendStamps(left, a);
+    AppendStamps(right, b);
+    return a == b;
+}
+
+// Every difference between what the listing held and what the store holds
+// now is told as a change of another process's.
+void TellDifferences(const ContactListing& listing, VelDevStore& store)
+{
+    std::vector<boost::shared_ptr<const VelDevContact>> contacts = store.ContactList();
+    std::vector<std::pair<LONG, size_t>> listed;
+    listed.reserve(listing.Size());
+    for (size_t at = 0; at < listing.Size(); ++at)
+        listed.emplace_back(listing.OidAt(at), at);
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::pair<PimChangeKind, LONG>> changes;
+    size_t next = 0;
+    for (const boost::shared_ptr<const VelDevContact>& contact : contacts) {
+        const LONG oid = static_cast<LONG>(contact->id);
+        for (; next < listed.size() && listed[next].first < oid; ++next)
+            changes.emplace_back(PimChangeKind::Deleted, listed[next].first);
+        if (next == listed.size() || listed[next].first != oid) {
+            changes.emplace_back(PimChangeKind::Created, oid);
+            continue;
+        }
+        const PimContactRecord was = listing.RecordAt(listed[next++].second);
+        const PimContactRecord now = FromDevice(*contact);
+        bool same = was.picture == now.picture;
+        for (const FieldPair& fieldPair : kFieldPairs)
+            same = same && was.*(fieldPair.ours) == now.*(fieldPair.ours);
+        if (!same)
+            changes.emplace_back(PimChangeKind::Changed, oid);
+    }
+    for (; next < listed.size(); ++next)
+        changes.emplace_back(PimChangeKind::Deleted, listed[next].first);
+    if (changes.empty())
+        return;
+    InterlockedIncrement(&g_generation);
+    pimbackend::ChangeSink sink;
+    {
+        standin::Guard guard(BackendLock());
+        sink = g_sink;
+    }
+    if (sink)
+        for (const auto& change : changes)
+            sink(change.first, change.second, false);
+}
+
+void CALLBACK TakeDeferredWatch(PTP_CALLBACK_INSTANCE instance, void* module)
+{
+    // The module stays loaded until this has returned, the watch settled after.
+    FreeLibraryWhenCallbackReturns(instance, static_cast<HMODULE>(module));
+    SetEventWhenCallbackReturns(instance, Deferred().settled);
+    // For tests: a watch that takes this long (milliseconds), so that changes come before it.
+    if (const DWORD delay = VelDevFaultValue(L"poom.watch.delay", 0))
+        Sleep(std::min<DWORD>(delay, 10000));
+    Follower().Watch();
+    DeferredWatch& deferred = Deferred();
+    std::vector<FileStamp> stamps, now;
+    ContactListing listing;
+    ULONG owed = 0;
+    std::wstring folder;
+    {
+        standin::Guard guard(BackendLock());
+        folder.swap(deferred.folder);
+        stamps.swap(deferred.stamps);
+        listing.Swap(deferred.listing);
+        deferred.pending = false;
+        owed = deferred.owed;
+        deferred.owed = 0;
+    }
+    // The holders that came meanwhile: the watch is taken, so each is only counted.
+    for (; owed > 0; --owed)
+        Follower().Watch();
+    // The listing handed out meanwhile is of this store, unless the folder changed since.
+    boost::shared_ptr<VelDevStore> store = Store();
+    CountMove(!store || store->Folder() != folder);
+    if (store && !(StampContactFiles(store->Folder(), now) && SameFiles(stamps, now)))
+        TellDifferences(listing, *store);
+}
+
+// True when the watch is being taken on a pool thread.
+bool DeferWatch()
+{
+    DeferredWatch& deferred = Deferred();
+    boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
+    std::vector<FileStamp> stamps;
+    ContactListing listing;
+    if (!store || store->IsMissing() || !StampContactFiles(store->Folder(), stamps) ||
+        !ReadKeptListing(store->Folder(), stamps, listing))
+        return false;
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&TakeDeferredWatch),
+                            &module))
+        return false;
+    {
+        standin::Guard guard(BackendLock());
+        deferred.pending = true;
+        deferred.listed = false;
+        deferred.folder = store->Folder();
+        deferred.stamps.swap(stamps);
+        deferred.listing.Swap(listing);
+        ResetEvent(deferred.settled);
+    }
+    if (TrySubmitThreadpoolCallback(&TakeDeferredWatch, module, nullptr))
+        return true;
+    {
+        standin::Guard guard(BackendLock());
+        deferred.pending = false;
+        deferred.stamps.clear();
+        deferred.listing.Clear();
+        SetEvent(deferred.settled);
+    }
+    FreeLibrary(module);
+    return false;
+}
+
+}  // namespace
+
 Watching::Watching()
 {
+    DeferredWatch& deferred = Deferred();
+    bool first = false;
+    {
+        standin::Guard guard(BackendLock());
+        first = deferred.holders++ == 0;
+        // Counted by the watch being taken, once it is.
+        if (deferred.pending) {
+            ++deferred.owed;
+            return;
+        }
+    }
+    // A watch taken a moment ago may still be telling what changed meanwhile.
+    WaitForSingleObject(deferred.settled, INFINITE);
+    if (first && DeferWatch())
+        return;
     bool moved = false;
     Follower().Watch(&moved);
     CountMove(moved);
 }
 
-Watching::~Watching() { Follower().Unwatch(); }
+Watching::~Watching()
+{
+    DeferredWatch& deferred = Deferred();
+    WaitForSingleObject(deferred.settled, INFINITE);
+    Follower().Unwatch();
+    standin::Guard guard(BackendLock());
+    --deferred.holders;
+}
 
 bool AppendRecording(const std::wstring& line)
 {

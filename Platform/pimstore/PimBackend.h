@@ -35,6 +35,10 @@ public:
     void Add(const VelDevContact& contact);
     void Swap(ContactListing& other);
     void Clear();
+    // The listing as bytes, appended, and read back from them; false on
+    // bytes that do not hold a whole listing (nothing is kept then).
+    void AppendTo(std::string& bytes) const;
+    bool ReadFrom(const char*& at, const char* end);
 
 private:
     static const size_t kTexts = 9;
@@ -46,7 +50,14 @@ private:
     std::wstring m_text;
     std::vector<Entry> m_entries;
 };
+// The listing is kept beside the store, with the size and time of every
+// contacts file it was read from, as a store keeps its items sorted: while
+// those files are as they were, a logon reads it back instead of every
+// contact. A listing read afresh is written there by the first listing of
+// a process.
 bool ListContacts(ContactListing& out);
+// Where the kept listing lives in a store folder.
+std::wstring KeptListingPath(const std::wstring& folder);
 bool FindContact(LONG oid, PimContactRecord& out);
 // Creates the contact when its oid is 0 and gives it its new oid. Otherwise
 // writes only the fields in which record differs from base (the record as it

@@ -657,6 +657,51 @@ TEST_F(GridModelTest, ABottomClearanceLetsTheLastRowScrollOutAboveIt)
     }
 }
 
+// The keypad takes the bottom of a list's view and gives it back: after a
+// new height the rows keep their places (the layout is kept), while the
+// scroll range, the row at the view's bottom and what is painted follow the
+// new height; after a new width the rows are as wide as the view again.
+TEST_F(GridModelTest, ANewHeightKeepsTheRowsWhereTheyWereAndANewWidthFitsThemAgain)
+{
+    std::vector<VelItem*> rows;
+    Fill(L"G", 40, &rows);
+    Settle();
+    const int content = grid->GetContentHeight();
+    ASSERT_EQ(content, kGroupRow + 40 * 20);
+
+    struct Size {
+        const char* name;
+        int width, height;
+    };
+    const Size sizes[] = {
+        {"lower", kWidth, kHeight - 120},
+        {"back to its height", kWidth, kHeight},
+        {"narrower", kWidth - 40, kHeight},
+        {"as wide again, lower", kWidth, kHeight - 60},
+        {"higher than the window", kWidth, kHeight + 100},
+    };
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(size.name);
+        grid->SetBounds(0, 0, size.width, size.height);
+        grid->SetLayoutDirtyForSize();
+        Settle();
+        grid->ScrollTo(100000, false);
+        Settle();
+        EXPECT_EQ(grid->GetContentHeight(), content);
+        EXPECT_EQ(grid->GetScrollState()->maximum, std::max(content - size.height, 0));
+        EXPECT_EQ(grid->GetScrollPosition(), std::max(content - size.height, 0));
+        VelPoint cell;
+        EXPECT_EQ(grid->GetItemAtPoint(VelPoint(10, content - 5), cell), rows.back());
+        EXPECT_EQ(grid->GetItemAtPoint(VelPoint(10, kGroupRow + 5), cell), rows.front());
+        // A row reaches the view's right edge and no further.
+        EXPECT_EQ(grid->GetItemAtPoint(VelPoint(size.width - 2, content - 5), cell), rows.back());
+        EXPECT_EQ(grid->GetItemAtPoint(VelPoint(size.width + 2, content - 5), cell), nullptr);
+        grid->ScrollTo(0, false);
+        Settle();
+        EXPECT_TRUE(PaintedAsFresh());
+    }
+}
+
 // The grid's set of items against a tree, through growth, erasure from the
 // middle of long probe runs and emptying, with shared and raw entries.
 TEST(GridItemSetTest, AgreesWithATreeThroughInsertsAndErasures)

@@ -1,5 +1,7 @@
 #include "PimTestSupport.h"
 
+#include <PimStore.h>
+
 #include <cwchar>
 
 namespace {
@@ -21,6 +23,66 @@ std::vector<std::wstring> Words(const std::wstring& text)
         start = stop + 1;
     }
     return words;
+}
+
+// Logs on as the program's data thread does and reads the whole collection
+// in order: a digest of every contact's oid and texts.
+DWORD DigestOfTheCollection()
+{
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    IPimApplication* app = nullptr;
+    IPimFolder* folder = nullptr;
+    IPimItemCollection* items = nullptr;
+    int count = -1;
+    DWORD digest = 0;
+    if (SUCCEEDED(CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IPimApplication,
+                                   reinterpret_cast<void**>(&app))) &&
+        SUCCEEDED(app->Logon(window)) && SUCCEEDED(app->GetDefaultFolder(kPimFolderContacts, &folder)) &&
+        SUCCEEDED(folder->get_Items(&items)) && SUCCEEDED(items->get_Count(&count))) {
+        std::vector<ListedContact> listed;
+        for (int position = 1; position <= count; ++position) {
+            IUnknown* item = nullptr;
+            IPimContact* contact = nullptr;
+            if (FAILED(items->Item(position, &item)) ||
+                FAILED(item->QueryInterface(IID_IPimContact, reinterpret_cast<void**>(&contact)))) {
+                count = -1;
+                break;
+            }
+            item->Release();
+            ListedContact one;
+            LONG oid = 0;
+            contact->get_Oid(&oid);
+            one.oid = static_cast<DWORD>(oid);
+            HRESULT(STDMETHODCALLTYPE IPimContact::*const getters[])
+            (BSTR*) = {&IPimContact::get_FileAs,
+                       &IPimContact::get_FirstName,
+                       &IPimContact::get_LastName,
+                       &IPimContact::get_CompanyName,
+                       &IPimContact::get_MobileTelephoneNumber,
+                       &IPimContact::get_BusinessTelephoneNumber,
+                       &IPimContact::get_HomeTelephoneNumber,
+                       &IPimContact::get_Categories};
+            for (auto getter : getters) {
+                BSTR text = nullptr;
+                (contact->*getter)(&text);
+                one.texts.push_back(text ? std::wstring(text, SysStringLen(text)) : std::wstring());
+                SysFreeString(text);
+            }
+            contact->Release();
+            listed.push_back(one);
+        }
+        digest = count < 0 ? 0 : DigestOf(listed);
+    }
+    if (items)
+        items->Release();
+    if (folder)
+        folder->Release();
+    if (app)
+        app->Release();
+    DestroyWindow(window);
+    CoUninitialize();
+    return digest;
 }
 
 DWORD PerformChildAction(const std::vector<std::wstring>& w)
@@ -48,6 +110,8 @@ DWORD PerformChildAction(const std::vector<std::wstring>& w)
         m.folder = Number(w[2]);
         return store->UpdateMessage(m) ? 1 : 0;
     }
+    if (w[0] == L"collection-digest" && w.size() == 1)
+        return DigestOfTheCollection();
     if (w[0] == L"delete-message" && w.size() == 2)
         return store->DeleteMessage(Number(w[1])) ? 1 : 0;
     return 0;
@@ -94,6 +158,27 @@ DWORD RunOtherProcess(const std::wstring& action)
 }
 
 boost::shared_ptr<VelDevStore> TestStore() { return VelDevStore::Open(); }
+
+DWORD DigestOf(const std::vector<ListedContact>& listed)
+{
+    // FNV-1a over every oid and text, kept clear of 0 and of the failed run's 0xFFFFFFFF.
+    DWORD hash = 2166136261u;
+    auto mix = [&hash](DWORD value) {
+        for (int i = 0; i < 4; ++i) {
+            hash ^= (value >> (8 * i)) & 0xFF;
+            hash *= 16777619u;
+        }
+    };
+    for (const ListedContact& one : listed) {
+        mix(one.oid);
+        for (const std::wstring& text : one.texts) {
+            mix(static_cast<DWORD>(text.size()));
+            for (wchar_t c : text)
+                mix(c);
+        }
+    }
+    return (hash & 0x7FFFFFFF) | 1;
+}
 
 DWORD AddContact(const std::wstring& fileAs, const std::wstring& first, const std::wstring& last,
                  const std::wstring& categories, const std::wstring& mobile)

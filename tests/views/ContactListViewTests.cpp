@@ -625,7 +625,8 @@ TEST_F(ContactListViewTest, EachKeypadStepShowsAndMarksWhatAFreshFilterWould)
 
     struct Step {
         // digits typed, b backspace, c clear, g next grouping, a add, u change, r remove,
-        // k the keypad opened, d the keypad closed
+        // k the keypad opened, d the keypad closed, n the contact added last renamed
+        // into another group, m renamed within its group
         const char* ops;
         const char* what;
     };
@@ -646,6 +647,12 @@ TEST_F(ContactListViewTest, EachKeypadStepShowsAndMarksWhatAFreshFilterWould)
         {"2", "a key after the add"},
         {"u", "a shown contact changed"},
         {"bb", "back after the change"},
+        {"dnk", "a contact renamed into another group, the keypad opened"},
+        {"26", "keys after the rename"},
+        {"cdmk2", "renamed within its group, the keypad opened and a key typed"},
+        {"cdrk", "a row removed, the keypad opened"},
+        {"2b", "keys after the removal"},
+        {"cdak6", "a contact added, the keypad opened and a key typed"},
         {"g", "by company"},
         {"62", "keys by company"},
         {"g", "by category, a row in two groups"},
@@ -658,6 +665,7 @@ TEST_F(ContactListViewTest, EachKeypadStepShowsAndMarksWhatAFreshFilterWould)
         {"c", "cleared at the end"},
     };
     int added = 0;
+    DWORD changedId = 0;
     for (const Step& step : steps) {
         for (const char* op = step.ops; *op; ++op) {
             switch (*op) {
@@ -680,6 +688,7 @@ TEST_F(ContactListViewTest, EachKeypadStepShowsAndMarksWhatAFreshFilterWould)
             case 'a': {
                 const std::wstring name = L"Bianca " + std::to_wstring(++added);
                 const DWORD id = store.Add({name.c_str(), L"2626", L"Alpha", L"Golf"});
+                changedId = id;
                 changed = store.RowOf(id);
                 List()->AddItem(changed);
                 break;
@@ -687,6 +696,14 @@ TEST_F(ContactListViewTest, EachKeypadStepShowsAndMarksWhatAFreshFilterWould)
             case 'u':
                 ASSERT_NE(changed, nullptr);
                 changed->SetMatch(VelContactListViewItem::kMatchNone, 0, 0);
+                List()->RefreshItem(changed);
+                break;
+            case 'n':
+            case 'm':
+                ASSERT_NE(changed, nullptr);
+                store.Rename(changedId, *op == 'n' ? L"Zander " + std::to_wstring(++added)
+                                                   : L"Zz Ann " + std::to_wstring(++added));
+                changed->GetContact()->Load(nullptr);
                 List()->RefreshItem(changed);
                 break;
             case 'r': {

@@ -75,6 +75,15 @@ public:
         }
         ASSERT_TRUE(m_device.Store().SetContactPicture(id, bytes, L"bmp"));
     }
+    // A new file-as name, which files the contact elsewhere.
+    void Rename(DWORD id, const std::wstring& name)
+    {
+        EXPECT_TRUE(m_device.Store().ChangeContact(id, [&name](VelDevContact& c) {
+            c.fileAs = name;
+            c.firstName = name;
+            return true;
+        }));
+    }
     VelContactListViewItem* Row(const Person& p) { return RowOf(Add(p)); }
     VelContactListViewItem* RowOf(DWORD id)
     {

@@ -39,7 +39,7 @@ VelDataItem* VelContactTable::GetEntry()
     // Contacts gone from ahead of the cursor pull unread ones back under it.
     for (int32_t gone = m_seenCount - count; gone > 0 && m_cursor > 0; --gone) {
         LONG before = 0;
-        if (m_cursor - 1 < count && (!ReadId(contacts, m_cursor - 1, &before) || m_read.count(before)))
+        if (m_cursor - 1 < count && (!ReadId(contacts, m_cursor - 1, &before) || m_read.Contains(before)))
             break;
         --m_cursor;
     }
@@ -52,7 +52,7 @@ VelDataItem* VelContactTable::GetEntry()
         if (SUCCEEDED(contact->get_Oid(&id))) {
             // The same entry asked for again is no repeat.
             const bool again = m_cursor == m_lastCursor && id == m_lastId;
-            if (!again && !m_read.insert(id).second)
+            if (!again && !m_read.Insert(id))
                 continue;
             m_lastCursor = m_cursor;
             m_lastId = id;

@@ -2,10 +2,10 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <set>
 
 #include "VelComRef.h"
 #include "VelDataTable.h"
+#include "VelIdSet.h"
 
 struct IPimContact;
 struct IPimItemCollection;
@@ -30,8 +30,8 @@ private:
     static bool ReadId(IPimItemCollection* contacts, int32_t index, LONG* id);
 
     int32_t m_cursor;
-    std::set<int32_t> m_read;  // POOM ids returned so far
-    int32_t m_lastCursor;      // where the last one was returned
+    VelIdSet m_read;       // POOM ids returned so far
+    int32_t m_lastCursor;  // where the last one was returned
     int32_t m_lastId;
     int32_t m_seenCount;  // the count at the last read
 };

@@ -268,7 +268,93 @@ inline void Prefetch(const void* row)
 
 }  // namespace
 
-VelContactSearch::VelContactSearch() : m_known(false), m_usable(false) {}
+VelContactSearch::VelContactSearch() : m_unused(0), m_known(false), m_usable(false) {}
+
+bool VelContactSearch::AppendUpper(const std::wstring& text, size_t longest, uint32_t& at)
+{
+    // A longer text does not fit an entry: the list then filters row by row.
+    if (text.size() > longest || m_text.size() + text.size() >= 0xFFFFFFFFu)
+        return false;
+    at = uint32_t(m_text.size());
+    m_text.resize(m_text.size() + text.size());
+    wchar_t* out = m_text.data() + at;
+    for (wchar_t c : text)
+        *out++ = VelContactItemFilter::Upper(c);
+    return true;
+}
+
+bool VelContactSearch::MakeEntry(VelItem* row, const VelContactListViewItem* contactRow, Entry& entry, bool& showsAll)
+{
+    entry = Entry{row, 0, 0, 0, 0};
+    showsAll = showsAll && !row->IsHidden();
+    const VelContactItem* contact = contactRow ? contactRow->GetContact() : nullptr;
+    if (!contact)
+        return true;
+    entry.contact = 1;
+    showsAll = showsAll && contactRow->GetMatchKind() == VelContactListViewItem::kMatchNone;
+    const std::wstring& name = contact->GetDisplayNameText();
+    const std::wstring& number = contact->GetPrimaryNumberText();
+    uint32_t numberAt = 0;
+    if (!AppendUpper(name, 0xFFFF, entry.name) || !AppendUpper(number, 0x7FFF, numberAt))
+        return false;
+    entry.nameLength = uint16_t(name.size());
+    entry.numberLength = uint16_t(number.size()) & 0x7FFF;
+    return true;
+}
+
+bool VelContactSearch::Update(const VelGridView::Groups& groups, const std::vector<VelGroupItem*>& changed)
+{
+    if (!m_usable || groups.size() != m_ranges.size())
+        return false;
+    for (size_t i = 0; i < groups.size(); ++i)
+        if (m_ranges[i].group != groups[i].get())
+            return false;
+    // Rows shown without marks stay so unless a row read again is not.
+    bool showsAll = m_known && m_states.size() == 1 && m_states[0].all;
+    for (size_t i = 0; i < m_ranges.size(); ++i) {
+        if (std::find(changed.begin(), changed.end(), m_ranges[i].group) == changed.end())
+            continue;
+        std::vector<Entry> fresh;
+        fresh.reserve(groups[i]->GetChildCount());
+        for (const VelGroupItem::ItemPtr& child : groups[i]->GetChildren()) {
+            VelItem* row = child.get();
+            if (!row->IsCellItem())
+                return false;
+            const VelContactListViewItem* contactRow = row->GetClassName() == VelContactListViewItem::kClassName
+                                                           ? static_cast<const VelContactListViewItem*>(row)
+                                                           : dynamic_cast<const VelContactListViewItem*>(row);
+            Entry entry;
+            if (!MakeEntry(row, contactRow, entry, showsAll))
+                return false;
+            fresh.push_back(entry);
+        }
+        Range& range = m_ranges[i];
+        for (uint32_t at = range.begin; at < range.end; ++at)
+            m_unused += m_entries[at].nameLength + m_entries[at].numberLength;
+        const size_t was = range.end - range.begin;
+        if (m_entries.size() - was + fresh.size() >= 0xFFFFFFFFu)
+            return false;
+        // The group's entries give way to the fresh ones; the groups after it move along.
+        if (fresh.size() > was)
+            m_entries.insert(m_entries.begin() + range.end, fresh.size() - was, Entry());
+        else
+            m_entries.erase(m_entries.begin() + range.begin + fresh.size(), m_entries.begin() + range.end);
+        std::copy(fresh.begin(), fresh.end(), m_entries.begin() + range.begin);
+        const int64_t shift = int64_t(fresh.size()) - int64_t(was);
+        range.end = uint32_t(range.begin + fresh.size());
+        for (size_t j = i + 1; j < m_ranges.size(); ++j) {
+            m_ranges[j].begin = uint32_t(m_ranges[j].begin + shift);
+            m_ranges[j].end = uint32_t(m_ranges[j].end + shift);
+        }
+    }
+    // The marks of the keys typed before name entries by position: only the
+    // state of no keys holds, and the rows' visibility is known only when
+    // every row shows without marks.
+    m_states.assign(1, State{std::vector<std::wstring>(), true, std::vector<Hit>()});
+    m_known = showsAll;
+    // Texts of rows read again are left behind: a rebuild makes room again.
+    return m_unused <= m_text.size() / 2;
+}
 
 VelContactSearch::~VelContactSearch() = default;
 
@@ -277,6 +363,7 @@ void VelContactSearch::Rebuild(const VelGridView::Groups& groups)
     // The buffers keep their room from the last time: a rebuild of as many
     // rows takes no new memory.
     m_text.clear();
+    m_unused = 0;
     m_entries.clear();
     m_ranges.clear();
     m_states.clear();
@@ -295,18 +382,6 @@ void VelContactSearch::Rebuild(const VelGridView::Groups& groups)
     }
     m_entries.reserve(rows.size());
     m_text.reserve(std::max(m_text.capacity(), rows.size() * 24));
-    auto append = [this](const std::wstring& text, uint32_t& at, uint16_t& length) {
-        // A longer text does not fit an entry: the list then filters row by row.
-        if (text.size() > 0xFFFF || m_text.size() + text.size() >= 0xFFFFFFFFu)
-            return false;
-        at = uint32_t(m_text.size());
-        length = uint16_t(text.size());
-        m_text.resize(m_text.size() + text.size());
-        wchar_t* out = m_text.data() + at;
-        for (wchar_t c : text)
-            *out++ = VelContactItemFilter::Upper(c);
-        return true;
-    };
     // Each row leads to its contact and the contact to its two texts, all
     // apart on the heap: the row is asked for well ahead, its contact once
     // the row has come, and the texts once the contact has.
@@ -344,18 +419,20 @@ void VelContactSearch::Rebuild(const VelGridView::Groups& groups)
             m_usable = false;
             return;
         }
-        Entry entry = {row, 0, 0, 0, 0, false};
-        showsAll = showsAll && !row->IsHidden();
-        if (const VelContactItem* contact = contacts[i]) {
-            entry.contact = true;
-            showsAll = showsAll && contactRows[i]->GetMatchKind() == VelContactListViewItem::kMatchNone;
-            if (!append(contact->GetDisplayNameText(), entry.name, entry.nameLength) ||
-                !append(contact->GetPrimaryNumberText(), entry.number, entry.numberLength)) {
-                m_usable = false;
-                return;
-            }
+        Entry entry;
+        if (!MakeEntry(row, contacts[i] ? contactRows[i] : nullptr, entry, showsAll)) {
+            m_usable = false;
+            return;
         }
         m_entries.push_back(entry);
+    }
+    // Room for what rows read again add, and no more: the texts are a good part of the list's memory.
+    const size_t room = m_text.size() + m_text.size() / 16 + 1024;
+    if (m_text.capacity() > room + room / 8) {
+        std::vector<wchar_t> fitted;
+        fitted.reserve(room);
+        fitted.assign(m_text.begin(), m_text.end());
+        m_text.swap(fitted);
     }
     m_states.push_back(State{std::vector<std::wstring>(), true, std::vector<Hit>()});
     // Rows as no keys leave them (the usual case when the keypad opens): the
@@ -385,7 +462,7 @@ void VelContactSearch::Judge(const VelContactItemFilter& filter, uint32_t index,
         from = size_t(earlier->start);
     }
     size_t span = 0;
-    if (filter.FindInNumberUpper(m_text.data() + entry.number + from, entry.numberLength - from, &at, &span))
+    if (filter.FindInNumberUpper(m_text.data() + entry.Number() + from, entry.numberLength - from, &at, &span))
         hits.push_back(Hit{index, int32_t(from + at), VelContactListViewItem::kMatchNumber, int32_t(span)});
 }
 
@@ -507,7 +584,7 @@ void VelContactSearch::Apply(const VelContactItemFilter& filter, std::vector<Vel
                 if (i + kAheadRows < kept.size()) {
                     const Entry& ahead = m_entries[kept[i + kAheadRows].entry];
                     __builtin_prefetch(m_text.data() + ahead.name);
-                    __builtin_prefetch(m_text.data() + ahead.number);
+                    __builtin_prefetch(m_text.data() + ahead.Number());
                 }
                 Judge(filter, kept[i].entry, &kept[i], next.hits);
             }

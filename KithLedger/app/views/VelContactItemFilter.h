@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class VelContactListViewItem;
 class VelItem;
 
 // Shows the contact rows whose name, or else primary number, holds a run of
@@ -63,6 +64,10 @@ public:
     // Reads the rows of the groups afresh, in their order. Unless every row
     // shows without marks, their visibility counts as unknown until the next Apply.
     void Rebuild(const VelGridView::Groups& groups);
+    // Reads again only the rows of the groups named, in their order, when
+    // the list's groups are those read last; the rows show as after Rebuild.
+    // False when it cannot: the caller rebuilds then.
+    bool Update(const VelGridView::Groups& groups, const std::vector<VelGroupItem*>& changed);
     // False when the rows read are not all cell rows: the list then filters row by row.
     bool IsUsable() const { return m_usable; }
     // Shows and hides the rows and sets their marks as the filter would row by
@@ -71,13 +76,14 @@ public:
     void Apply(const VelContactItemFilter& filter, std::vector<VelGridView::ShownChildren>& shown);
 
 private:
+    // Sixteen bytes a row: the number's text follows the name's.
     struct Entry {
         VelItem* row;
-        uint32_t name;  // offsets in m_text
-        uint32_t number;
+        uint32_t name;  // offset in m_text
         uint16_t nameLength;
-        uint16_t numberLength;
-        bool contact;
+        uint16_t numberLength : 15;
+        uint16_t contact : 1;
+        uint32_t Number() const { return name + nameLength; }
     };
     struct Hit {
         uint32_t entry;
@@ -104,8 +110,13 @@ private:
     // Marks a row its filter keeps, and shows it unless it showed already.
     void MarkShown(const Hit& hit, bool shownBefore) const;
     void Hide(uint32_t entry) const;
+    // The text in upper case at the end of m_text; false when it does not fit an entry.
+    bool AppendUpper(const std::wstring& text, size_t longest, uint32_t& at);
+    // The entry of one row, its texts appended; false when they do not fit.
+    bool MakeEntry(VelItem* row, const VelContactListViewItem* contactRow, Entry& entry, bool& showsAll);
 
     std::vector<wchar_t> m_text;
+    size_t m_unused;  // characters of m_text no entry names since an Update
     std::vector<Entry> m_entries;
     std::vector<Range> m_ranges;
     // Each a filter of more keys than the one before; the last is what the rows show.

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <typeinfo>
 
 namespace {
 
@@ -35,9 +34,10 @@ const VelContactItem* ContactOf(const VelItem* row)
 {
     if (!row)
         return nullptr;
-    // Nearly every row is exactly a contact row, told by its type at once; a
-    // dynamic cast would walk the class names at each of thousands of rows.
-    if (typeid(*row) == typeid(VelContactListViewItem))
+    // Nearly every row is a contact row, told by its class name's address; a
+    // type comparison or a dynamic cast would compare the type names' texts
+    // at each of thousands of rows.
+    if (row->GetClassName() == VelContactListViewItem::kClassName)
         return static_cast<const VelContactListViewItem*>(row)->GetContact();
     const VelContactListViewItem* item = dynamic_cast<const VelContactListViewItem*>(row);
     return item ? item->GetContact() : nullptr;

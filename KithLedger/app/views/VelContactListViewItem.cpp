@@ -59,7 +59,9 @@ VelContactListViewItem::VelContactListViewItem(VelContactItem* contact)
 
 VelContactListViewItem::~VelContactListViewItem() = default;
 
-const wchar_t* VelContactListViewItem::GetClassName() const { return L"VelContactListViewItem"; }
+const wchar_t VelContactListViewItem::kClassName[] = L"VelContactListViewItem";
+
+const wchar_t* VelContactListViewItem::GetClassName() const { return kClassName; }
 
 void VelContactListViewItem::SetMatch(int kind, int start, int length)
 {

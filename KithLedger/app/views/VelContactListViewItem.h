@@ -17,6 +17,10 @@ public:
     explicit VelContactListViewItem(VelContactItem* contact);
     ~VelContactListViewItem() override;
 
+    // What GetClassName answers: the same pointer every time, so a row is
+    // told to be a contact row by one comparison.
+    static const wchar_t kClassName[];
+
     const wchar_t* GetClassName() const override;
     void PaintBackground(VelCanvas* canvas, const RECT& rect) override;
     void PaintContent(VelCanvas* canvas, const RECT& rect) override;

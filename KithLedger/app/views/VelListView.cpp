@@ -349,10 +349,12 @@ void VelListView::AddItem(VelItem* item)
     Lock lock(this);
     if (Holds(item))
         return;
+    const bool searchCurrent = SearchIsCurrent();
     Filter(item);
     File(item);
     m_items.push_back(item);
     m_held.Insert(item);
+    NoteSearchGroups(searchCurrent, m_fileGroups);
 }
 
 void VelListView::AddItem(VelItem* item, VelGroupItem* group)
@@ -378,8 +380,13 @@ void VelListView::RefreshItem(VelItem* item)
     Lock lock(this);
     // A changed row may no longer match the filter nor belong where it was.
     if (item && Holds(item)) {
+        const bool searchCurrent = SearchIsCurrent();
+        std::vector<VelGroupItem*> groups = item->GetParentGroups();
         Filter(item);
         Refile(item);
+        for (VelGroupItem* group : item->GetParentGroups())
+            groups.push_back(group);
+        NoteSearchGroups(searchCurrent, groups);
     }
     VelGridView::RefreshItem(item);
 }
@@ -399,10 +406,26 @@ void VelListView::RemoveItem(VelItem* item)
     for (VelGroupItem* group : item->GetParentGroups())
         if (group->ContainsChild(item))
             groups.push_back(group);
+    const bool searchCurrent = SearchIsCurrent();
     // The item may go with it; the groups stay with the grid.
     VelGridView::RemoveItem(item);
     for (VelGroupItem* group : groups)
         FollowChildren(group);
+    NoteSearchGroups(searchCurrent, groups);
+}
+
+void VelListView::NoteSearchGroups(bool wasCurrent, const std::vector<VelGroupItem*>& groups)
+{
+    if (!wasCurrent)
+        return;
+    for (VelGroupItem* group : groups)
+        if (std::find(m_searchChanged.begin(), m_searchChanged.end(), group) == m_searchChanged.end())
+            m_searchChanged.push_back(group);
+    // Past a few groups a whole new copy costs about as much: the copy is
+    // then left behind the rows, to be made again.
+    const size_t kMostGroups = 8;
+    if (m_searchChanged.size() <= kMostGroups)
+        m_searchGeneration = GetRowsGeneration();
 }
 
 void VelListView::RemoveAllItems()
@@ -411,6 +434,7 @@ void VelListView::RemoveAllItems()
     m_items.clear();
     m_held.Clear();
     m_search.reset();
+    m_searchChanged.clear();
     m_highlighted = nullptr;
     m_pressCandidate = nullptr;
     VelGridView::RemoveAllItems();
@@ -508,12 +532,17 @@ bool VelListView::RefreshSearch()
 {
     // Rows appended while loading take their places before the copy is read.
     PutGroupsInOrder();
-    if (!m_search || m_searchGeneration != GetRowsGeneration()) {
+    if (SearchIsCurrent() && !m_searchChanged.empty()) {
+        // Only the rows of a few groups changed since: those are read again.
+        if (!m_search->Update(GetGroups(), m_searchChanged))
+            m_search->Rebuild(GetGroups());
+    } else if (!SearchIsCurrent()) {
         if (!m_search)
             m_search.reset(new VelContactSearch);
         m_search->Rebuild(GetGroups());
         m_searchGeneration = GetRowsGeneration();
     }
+    m_searchChanged.clear();
     return m_search->IsUsable();
 }
 

@@ -224,6 +224,11 @@ private:
     // The keypad search's copy of the rows as they are now; false when they
     // cannot be searched that way.
     bool RefreshSearch();
+    // Whether the search copy is of the rows as they are now.
+    bool SearchIsCurrent() const { return m_search && m_searchGeneration == GetRowsGeneration(); }
+    // After a change of one row that left only these groups' rows changed:
+    // the copy, current before it, reads them again when next asked for.
+    void NoteSearchGroups(bool wasCurrent, const std::vector<VelGroupItem*>& groups);
     // The groups the grouping files the item in, made when missing, into
     // `groups` (emptied first): a pass over every row reuses one vector.
     void GroupsFor(VelItem* item, std::vector<VelGroupItem*>& groups);
@@ -257,6 +262,7 @@ private:
     // The keypad filter's copy of the rows, for the grid's rows generation it was made at.
     std::unique_ptr<VelContactSearch> m_search;
     unsigned m_searchGeneration;
+    std::vector<VelGroupItem*> m_searchChanged;  // groups whose rows the copy reads again
     BYTE m_pendingRegroup;
     BYTE m_pendingRefilter;
     BYTE m_groupsFollowChildren;

@@ -190,7 +190,7 @@ void VelGridView::SetLayoutDirtyForSize()
     Lock lock(this);
     m_layoutDirty = 1;
     if (m_painter)
-        m_painter->RequireFullLayout();
+        m_painter->NoteResized();
     m_pressedItem = nullptr;
     RepaintWhole();
 }

@@ -110,6 +110,15 @@ void VelGridViewPainter::NoteGroupAdded(VelGroupItem* group)
     m_addedGroups.push_back(group);
 }
 
+void VelGridViewPainter::NoteResized()
+{
+    // Rows are as wide as the view and their labels centred in it; nothing else follows its size.
+    if (m_grid->m_columns != 1 || std::abs(ViewRect().GetWidth()) != m_cellWidth)
+        RequireFullLayout();
+    // What the view shows now is painted whole, the room it gained too.
+    m_fullRepaint = 1;
+}
+
 void VelGridViewPainter::RequireFullLayout()
 {
     m_needsFullLayout = true;

@@ -34,6 +34,10 @@ public:
     void NoteGroupAdded(VelGroupItem* group);
     // Anything else changed: the next layout builds the table afresh.
     void RequireFullLayout();
+    // The view's size changed: a new width lays every row out again; a new
+    // height alone leaves the rows where they are, and the next layout only
+    // sets the scroll range.
+    void NoteResized();
     // True when the next layout only places noted rows and groups, and every
     // one of them lands below content y `bottom`: the rows above it keep
     // their places. The groups must be in order.

@@ -2,6 +2,7 @@
 #include "ImagingServer.h"
 
 #include <StandInCom.h>
+#include <StandInServer.h>
 #include <olectl.h>
 
 namespace {
@@ -40,12 +41,6 @@ public:
 
 FactoryClass g_class;
 
-LONG SetText(HKEY key, const wchar_t* name, const wchar_t* value)
-{
-    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                          static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
-}
-
 }  // namespace
 
 extern "C" {
@@ -72,32 +67,12 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE DllCanUnloadNow() { return S_FALSE;
 
 __declspec(dllexport) HRESULT STDAPICALLTYPE DllRegisterServer()
 {
-    wchar_t path[MAX_PATH];
-    DWORD value = GetModuleFileNameW(g_module, path, ARRAYSIZE(path));
-    if (value == 0 || value >= ARRAYSIZE(path))
-        return E_FAIL;
-    HKEY classKey = nullptr, serverKey = nullptr;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, kClassKey, 0, nullptr, 0, KEY_WRITE, nullptr, &classKey, nullptr) !=
-        ERROR_SUCCESS)
-        return SELFREG_E_CLASS;
-    LONG rc = SetText(classKey, nullptr, L"Velmora imaging factory");
-    if (rc == ERROR_SUCCESS)
-        rc = RegCreateKeyExW(classKey, L"InprocServer32", 0, nullptr, 0, KEY_WRITE, nullptr, &serverKey, nullptr);
-    if (rc == ERROR_SUCCESS)
-        rc = SetText(serverKey, nullptr, path);
-    // Images are made on the program's UI and data threads alike.
-    if (rc == ERROR_SUCCESS)
-        rc = SetText(serverKey, L"ThreadingModel", L"Both");
-    if (serverKey)
-        RegCloseKey(serverKey);
-    RegCloseKey(classKey);
-    return rc == ERROR_SUCCESS ? S_OK : SELFREG_E_CLASS;
+    return standin::RegisterInProcServer(g_module, kClassKey, L"Velmora imaging factory");
 }
 
 __declspec(dllexport) HRESULT STDAPICALLTYPE DllUnregisterServer()
 {
-    LONG rc = RegDeleteTreeW(HKEY_CLASSES_ROOT, kClassKey);
-    return (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) ? S_OK : SELFREG_E_CLASS;
+    return standin::UnregisterInProcServer(kClassKey);
 }
 
 }  // extern "C"

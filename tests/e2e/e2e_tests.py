@@ -1131,8 +1131,32 @@ def international_screenshots(screen, take):
             if now == shown:
                 break
             shown = now
-            drag(program, at(200), at(DRAG[0]), at(DRAG[1]))
+            # From three quarters down, above the small screen's taller tab bar.
+            drag(program, at(200), program.height * 3 // 4, at(DRAG[1]))
         take(program, "contacts-international-end")
+        # Grouped by company (the tab tapped again), where the long company
+        # names stand as headers; the third tap returns to names.
+        tab_at = (at(TABS["contacts"]), at(TAB_Y))
+        program.tap(*tab_at)
+        take(program, "contacts-international-company")
+        for _ in range(2):
+            program.tap(*tab_at)
+            settled(program)
+        # A long name with a long number, found by the number's digits across
+        # its brackets and dashes, then opened.
+        small = program.width <= 240
+        # The small screen's keypad: three rows of 28 over a 41-pixel tab bar.
+        keypad_top = 320 - 41 - 84 if small else KEYPAD_TOP
+        program.tap(*((188, 266) if small else UNDOCK))
+        settled(program)
+        for digit in "9012917":
+            p = KEYS[digit]
+            program.tap(*((30 + 60 * (p % 4), keypad_top + 14 + 28 * (p // 4)) if small else key_centre(digit)))
+        take(program, "contacts-international-keypad")
+        found = headers(settled(program), top=at(TITLE), bottom=keypad_top)
+        expect(len(found) == 1, "one contact found by 9012917: %s" % found)
+        program.tap(at(200), found[0] + program.height // 12 + at(32))
+        take(program, "contact-view-international")
     finally:
         program.stop()
         device.close()

@@ -27,8 +27,7 @@ inline HRESULT RegisterInProcServer(HMODULE module, const wchar_t* classKey, con
         return SELFREG_E_CLASS;
     LONG rc = SetRegistryText(classHandle, nullptr, description);
     if (rc == ERROR_SUCCESS)
-        rc = RegCreateKeyExW(classHandle, L"InprocServer32", 0, nullptr, 0, KEY_WRITE, nullptr, &serverHandle,
-                             nullptr);
+        rc = RegCreateKeyExW(classHandle, L"InprocServer32", 0, nullptr, 0, KEY_WRITE, nullptr, &serverHandle, nullptr);
     if (rc == ERROR_SUCCESS)
         rc = SetRegistryText(serverHandle, nullptr, path);
     if (rc == ERROR_SUCCESS)

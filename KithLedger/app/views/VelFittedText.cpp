@@ -62,8 +62,11 @@ void DrawFittedText(VelCanvas* canvas, const std::wstring& text, const VelPoint&
         DrawRun(canvas, text, 0, start, point, normalFont, normalColor);
         width = MeasureRun(canvas, text, 0, start, size.cx);
     }
-    DrawRun(canvas, text, start, count, VelPoint(point.x + width, point.y), highlightFont, highlightColor);
-    width += MeasureRun(canvas, text, start, count, size.cx - width);
+    // Most rows have no match: no empty run drawn and measured for them.
+    if (count > 0) {
+        DrawRun(canvas, text, start, count, VelPoint(point.x + width, point.y), highlightFont, highlightColor);
+        width += MeasureRun(canvas, text, start, count, size.cx - width);
+    }
     if (start + count < length)
         DrawRun(canvas, text, start + count, length - start - count, VelPoint(point.x + width, point.y), normalFont,
                 normalColor);

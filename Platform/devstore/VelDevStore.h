@@ -313,6 +313,9 @@ FILETIME VelDevNow();
 // The whole file; false when it cannot be opened or read, is not a disk file
 // or is longer than maxBytes.
 bool VelDevReadFile(const std::wstring& path, std::string* bytes, size_t maxBytes = static_cast<size_t>(-1));
+// The whole file written under a temporary name and then put in place, so a
+// reader never meets half of it; false when it could not be.
+bool VelDevWriteFile(const std::wstring& path, const std::string& bytes);
 // A name that opens a file of the folder it is joined to: no path, no "." or
 // "..", no device name (CON, AUX, COM1 ... with or without an extension), no
 // control character, no trailing dot or blank, at most 128 characters.

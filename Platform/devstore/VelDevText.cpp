@@ -509,6 +509,11 @@ bool WriteFileAtomically(const std::wstring& path, const std::string& bytes)
 
 }  // namespace veldev
 
+bool VelDevWriteFile(const std::wstring& path, const std::string& bytes)
+{
+    return veldev::WriteFileAtomically(path, bytes);
+}
+
 bool VelDevReadFile(const std::wstring& path, std::string* bytes, size_t maxBytes)
 {
     bytes->clear();

@@ -259,30 +259,13 @@ bool ReadKeptListing(const std::wstring& folder, const std::vector<FileStamp>& s
     return true;
 }
 
-// Written whole under a name of this process's and then put in place, so a
-// reader never meets half a listing; a listing that cannot be kept is read
-// afresh next time.
+// A listing that cannot be kept is read afresh next time.
 void KeepListing(const std::wstring& folder, const std::vector<FileStamp>& stamps, const ContactListing& listing)
 {
-    if (VelDevFault(L"store.write"))
-        return;
     std::string bytes(kKeptMagic, sizeof kKeptMagic);
     AppendStamps(stamps, bytes);
     listing.AppendTo(bytes);
-    const std::wstring path = KeptListingPath(folder);
-    wchar_t suffix[40];
-    _snwprintf(suffix, 40, L".tmp%lu.%lu", GetCurrentProcessId(), GetCurrentThreadId());
-    suffix[39] = 0;
-    const std::wstring temp = path + suffix;
-    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written = 0;
-    const bool ok =
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
-    CloseHandle(file);
-    if (!ok || !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
-        DeleteFileW(temp.c_str());
+    VelDevWriteFile(KeptListingPath(folder), bytes);
 }
 
 // The folders whose kept listing this process has read or written: a store

@@ -58,6 +58,18 @@ def key_centre(name):
     return 60 + 120 * (p % 4), KEYPAD_TOP + 19 + 38 * (p // 4)
 
 
+# The 240 x 320 screen's keypad: three rows of 28 over a tab bar of
+# 320 / 24 + 28 = 41, four keys of 60; the undock key over its right end.
+SMALL_TAB_BAR = 41
+SMALL_KEYPAD_TOP = 320 - SMALL_TAB_BAR - 3 * 28
+SMALL_UNDOCK = (240 - 24 - 28, 320 - SMALL_TAB_BAR - 13)
+
+
+def small_key_centre(name):
+    p = KEYS[name]
+    return 30 + 60 * (p % 4), SMALL_KEYPAD_TOP + 14 + 28 * (p // 4)
+
+
 def tab(program, name):
     program.tap(TABS[name], TAB_Y)
 
@@ -757,8 +769,9 @@ def case_small_screen():
             x = 24 + 48 * i
             expect(frame.lit(x - 24, 320 - 28, x + 24, 320, lambda c: max(c) > 150) is not None, "tab %d drawn" % i)
         # The keypad's three rows of keys fit above the tab bar.
-        program.tap(240 - 24 - 28, 320 - 41 - 13)
-        keypad = program.wait_frame(lambda f: f.count(0, 320 - 41 - 84, 240, 320 - 41, lambda c: min(c) > 200) > 500,
+        program.tap(*SMALL_UNDOCK)
+        keypad = program.wait_frame(lambda f: f.count(0, SMALL_KEYPAD_TOP, 240, 320 - SMALL_TAB_BAR,
+                                                      lambda c: min(c) > 200) > 500,
                                     5, "the small keypad")
         keypad = settled(program)
         shot(program, "small-keypad")
@@ -1145,13 +1158,11 @@ def international_screenshots(screen, take):
         # A long name with a long number, found by the number's digits across
         # its brackets and dashes, then opened.
         small = program.width <= 240
-        # The small screen's keypad: three rows of 28 over a 41-pixel tab bar.
-        keypad_top = 320 - 41 - 84 if small else KEYPAD_TOP
-        program.tap(*((188, 266) if small else UNDOCK))
+        keypad_top = SMALL_KEYPAD_TOP if small else KEYPAD_TOP
+        program.tap(*(SMALL_UNDOCK if small else UNDOCK))
         settled(program)
         for digit in "9012917":
-            p = KEYS[digit]
-            program.tap(*((30 + 60 * (p % 4), keypad_top + 14 + 28 * (p // 4)) if small else key_centre(digit)))
+            program.tap(*(small_key_centre(digit) if small else key_centre(digit)))
         take(program, "contacts-international-keypad")
         found = headers(settled(program), top=at(TITLE), bottom=keypad_top)
         expect(len(found) == 1, "one contact found by 9012917: %s" % found)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeTick.h"
-#include "../core_windows/TestControls.h"
+#include "TestControls.h"
 #include "VelKeypadDockTransition.h"
 #include "VelMoveToTransition.h"
 #include "VelScheduler.h"

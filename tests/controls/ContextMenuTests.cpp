@@ -1,7 +1,7 @@
 // The context menu in a real window on a 240 x 320 screen: taps and keys are
 // posted as window messages before Show, or from a thread timer while its
 // modal loop runs; what it draws is read back from the window's canvas.
-#include "../core_windows/TestControls.h"
+#include "TestControls.h"
 #include "GridTestKit.h"
 
 #include "VelCanvas.h"

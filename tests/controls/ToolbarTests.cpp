@@ -1,4 +1,4 @@
-#include "../core_windows/TestControls.h"
+#include "TestControls.h"
 #include "Taps.h"
 
 #include "VelBitmap.h"

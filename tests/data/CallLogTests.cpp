@@ -1,9 +1,9 @@
-#include <Platform/cecore/CeCoreStandIn.h>
-#include <Platform/phone/Phone.h>
+#include <CeCoreStandIn.h>
+#include <Phone.h>
 
 #include <memory>
 
-#include "../platform/PhoneKeyGuard.h"
+#include "PhoneKeyGuard.h"
 #include "DataTestSupport.h"
 #include "VelCallItem.h"
 #include "VelCallTable.h"

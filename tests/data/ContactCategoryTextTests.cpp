@@ -1,6 +1,6 @@
 // The program reads a contact's categories text as the contacts server and
 // the device tool write it: the same table of cases as their tests.
-#include <tests/pim/CategoryTextCases.h>
+#include "CategoryTextCases.h"
 
 #include <objbase.h>
 

@@ -1,5 +1,5 @@
-#include <Platform/imaging/Imaging.h>
-#include <Platform/pimstore/PimStore.h>
+#include <Imaging.h>
+#include <PimStore.h>
 #include <wincodec.h>
 
 #include <functional>

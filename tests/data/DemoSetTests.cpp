@@ -2,7 +2,7 @@
 // program's first loads read it.
 #include <memory>
 
-#include "../platform/PhoneKeyGuard.h"
+#include "PhoneKeyGuard.h"
 #include "DataTestSupport.h"
 #include "VelCallItem.h"
 #include "VelContactItem.h"

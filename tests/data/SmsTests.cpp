@@ -1,4 +1,4 @@
-#include <Platform/cemapi/CeMapi.h>
+#include <CeMapi.h>
 
 #include <memory>
 

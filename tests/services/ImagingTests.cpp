@@ -4,7 +4,7 @@
 #include <psapi.h>
 #include <wincodec.h>
 
-#include <Platform/imaging/Imaging.h>
+#include <Imaging.h>
 
 #include <string>
 

@@ -24,7 +24,7 @@
 #include "VelContactListView.h"
 #include "VelFavoritesView.h"
 #include "VelTimer.h"
-#include "ViewTestSupport.h"
+#include "ScreenScope.h"
 
 namespace shell_test {
 

@@ -1,4 +1,5 @@
 #pragma once
+// What the window tests share: a control that records what reaches it, window messages and GDI slots.
 #include "VelCanvas.h"
 #include "VelControl.h"
 #include "VelControlCore.h"

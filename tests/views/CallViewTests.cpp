@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <Platform/phone/Phone.h>
+#include <Phone.h>
 
 #include "VelCallItem.h"
 #include "VelCallView.h"

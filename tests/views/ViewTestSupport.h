@@ -14,23 +14,12 @@
 #include "VelGDICanvas.h"
 #include "VelGDIRenderer.h"
 #include "VelScreenMetrics.h"
+#include "ScreenScope.h"
 #include "TestImages.h"
-
-// The screen size the layout fractions are taken of, for one scope.
-class ScreenScope {
-public:
-    ScreenScope(int width, int height);
-    ScreenScope(const ScreenScope&) = delete;
-    ScreenScope& operator=(const ScreenScope&) = delete;
-    ~ScreenScope();
-};
 
 // The smallest rectangle holding every pixel of the area that differs from the
 // ground colour; empty when there is none.
 VelRect LitBounds(HDC dc, const RECT& area, COLORREF ground);
-
-// Runs what is queued for this thread, then paints the window's pending area.
-void SettleWindow(HWND window);
 
 // An off-screen canvas filled with one colour, read back pixel by pixel.
 class CanvasTest : public ::testing::Test {

@@ -1,7 +1,5 @@
 #pragma once
 // The benchmark's options as its command line sets them, and the constants every case shares.
-#include <windows.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,6 +1,5 @@
 #pragma once
-// What every case of this process leans on: the fake clock, the message
-// pump, the run's folders, the store the stand-ins read and the table reads.
+// What every case of this process leans on: fake clock, pump, run folders, store scope, table reads.
 #include <windows.h>
 
 #include <memory>

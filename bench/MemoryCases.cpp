@@ -1,5 +1,4 @@
-// The memory cases: each side in a fresh process of its own, so that neither
-// finds a heap that earlier cases grew and left free.
+// The memory cases, each side measured in a fresh process of its own.
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,6 +23,8 @@
 
 namespace klbench {
 
+// Each side runs in a process of its own so that neither finds a heap that
+// earlier cases grew and left free.
 namespace {
 
 // One side's figures, as its process writes them for the run.

@@ -121,8 +121,8 @@ Bytes Gif(const char* version, unsigned width, unsigned height, std::vector<GifF
     PutText(out, version);
     Put16Little(out, width);
     Put16Little(out, height);
-    out.insert(out.end(), {0x80, 0, 0});                // a global table of two colours
-    out.insert(out.end(), {0, 0, 0, 255, 255, 255});    // the table
+    out.insert(out.end(), {0x80, 0, 0});                    // a global table of two colours
+    out.insert(out.end(), {0, 0, 0, 255, 255, 255});        // the table
     out.insert(out.end(), {0x21, 0xF9, 4, 0, 0, 0, 0, 0});  // a control extension
     for (const GifFrame& frame : frames) {
         out.push_back(0x2C);

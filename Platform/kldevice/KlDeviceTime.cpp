@@ -42,5 +42,4 @@ std::wstring LocalText(const FILETIME& utc)
     return buf;
 }
 
-
 }  // namespace kldevice

@@ -33,10 +33,10 @@ TEST_F(ControlGeometryTest, AncestryFollowsTheParentChainOnly)
         const VelAbstractControl* control;
         bool expected;
     } cases[] = {
-        {&window, &grandchild, true}, {&child, &grandchild, true}, {&window, &child, true},
-        {&grandchild, &grandchild, false},  // a control is not its own ancestor
-        {&grandchild, &window, false},      {&beside, &grandchild, false},
-        {&window, nullptr, false},          {nullptr, &grandchild, false},
+        {&window, &grandchild, true},  {&child, &grandchild, true},
+        {&window, &child, true},       {&grandchild, &grandchild, false},  // a control is not its own ancestor
+        {&grandchild, &window, false}, {&beside, &grandchild, false},
+        {&window, nullptr, false},     {nullptr, &grandchild, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, VelControlGeometry::IsAncestor(c.ancestor, c.control))

@@ -34,8 +34,9 @@ typedef BOOL(WINAPI* CompareHandles)(HANDLE, HANDLE);
 
 bool SameObject(HANDLE left, HANDLE right)
 {
-    static const CompareHandles compare =
-        reinterpret_cast<CompareHandles>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CompareObjectHandles"));
+    // Through void*: a found procedure has no one type to cast from.
+    static const CompareHandles compare = reinterpret_cast<CompareHandles>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CompareObjectHandles")));
     return compare ? compare(left, right) != FALSE : left == right;
 }
 

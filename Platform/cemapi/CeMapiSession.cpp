@@ -60,40 +60,42 @@ MapiEntryId* AsEntryId(const std::string& bytes)
 
 // One batch per change set of the store, to every sink whose mask asks for
 // any of it, on the store's watcher thread.
-void DeliverChanges(const VelDevStoreChanges& changes)
+ULONG EventOf(const VelDevChange<VelDevMessage>& change, const VelDevMessage& was, const VelDevMessage& now)
 {
-    if (changes.messages.empty())
-        return;
-    standin::Guard delivery(DeliveryLock());
+    if (change.type == kDevCreated)
+        return kMapiEventCreated;
+    if (change.type == kDevDeleted)
+        return kMapiEventDeleted;
+    return was.folder != now.folder ? kMapiEventMoved : kMapiEventModified;
+}
 
-    const size_t count = changes.messages.size();
-    // Three ids per notification: the message, its folder and its old folder.
-    std::vector<std::string> ids;
-    ids.reserve(3 * count);
-    std::vector<ULONG> events;
-    std::vector<DWORD> buried;
+// Each change's event and three ids: the message, its folder and its old
+// folder. A deleted message is kept as a tombstone while its sinks are told,
+// so that they can still open it; buried gets its id.
+void CollectChanges(const VelDevStoreChanges& changes, std::vector<std::string>* ids, std::vector<ULONG>* events,
+                    std::vector<DWORD>* buried)
+{
+    ids->reserve(3 * changes.messages.size());
     for (const VelDevChange<VelDevMessage>& change : changes.messages) {
         const VelDevMessage& now = change.after ? *change.after : *change.before;
         const VelDevMessage& was = change.before ? *change.before : *change.after;
-        ULONG event = kMapiEventModified;
-        if (change.type == kDevCreated)
-            event = kMapiEventCreated;
-        else if (change.type == kDevDeleted)
-            event = kMapiEventDeleted;
-        else if (was.folder != now.folder)
-            event = kMapiEventMoved;
-        events.push_back(event);
-        ids.push_back(MessageEntryId(change.id));
-        ids.push_back(FolderEntryId(MapiStoreIndex::Sms, now.folder));
-        ids.push_back(FolderEntryId(MapiStoreIndex::Sms, was.folder));
+        events->push_back(EventOf(change, was, now));
+        ids->push_back(MessageEntryId(change.id));
+        ids->push_back(FolderEntryId(MapiStoreIndex::Sms, now.folder));
+        ids->push_back(FolderEntryId(MapiStoreIndex::Sms, was.folder));
         if (change.type == kDevDeleted && change.before) {
             standin::Guard guard(RegistryLock());
             Tombstones()[change.id] = *change.before;
-            buried.push_back(change.id);
+            buried->push_back(change.id);
         }
     }
-    std::vector<MapiNotification> all(count);
-    for (size_t i = 0; i < count; ++i) {
+}
+
+// The notifications point into ids, which must outlive them.
+std::vector<MapiNotification> MakeNotifications(const std::vector<std::string>& ids, const std::vector<ULONG>& events)
+{
+    std::vector<MapiNotification> all(events.size());
+    for (size_t i = 0; i < events.size(); ++i) {
         MapiNotification& note = all[i];
         memset(&note, 0, sizeof(note));
         note.ulEventType = events[i];
@@ -110,7 +112,12 @@ void DeliverChanges(const VelDevStoreChanges& changes)
             obj.lpOldParentID = AsEntryId(ids[3 * i + 2]);
         }
     }
+    return all;
+}
 
+// Each sink gets the notifications of the events it asked for, in one batch.
+void NotifySinks(const std::vector<MapiNotification>& all)
+{
     // A reference of each sink's own: one withdrawn from inside the batch lives until it ends.
     std::vector<Registration> targets;
     {
@@ -130,8 +137,18 @@ void DeliverChanges(const VelDevStoreChanges& changes)
             VelDevDebugPrint(L"cemapi: a sink threw out of OnNotify.\n");
         }
     }
-    targets.clear();
+}
 
+void DeliverChanges(const VelDevStoreChanges& changes)
+{
+    if (changes.messages.empty())
+        return;
+    standin::Guard delivery(DeliveryLock());
+    std::vector<std::string> ids;
+    std::vector<ULONG> events;
+    std::vector<DWORD> buried;
+    CollectChanges(changes, &ids, &events, &buried);
+    NotifySinks(MakeNotifications(ids, events));
     standin::Guard guard(RegistryLock());
     for (DWORD id : buried)
         Tombstones().erase(id);

@@ -11,12 +11,13 @@ const wchar_t* const kFolderNames[kMapiFolderKinds] = {L"Inbox", L"Outbox", L"Se
 const ULONG kFolderTags[kMapiFolderKinds] = {kMapiTagReceivedFolder, kMapiTagOutboxFolder, kMapiTagSentFolder,
                                              kMapiTagDeletedFolder, kMapiTagDraftsFolder};
 
-// Gives `object` as the interface asked for (its own when none is).
+// Gives `object`, just made, as the interface asked for (its own when none
+// is); the maker's reference goes either way.
 HRESULT Hand(IUnknown* object, const IID& own, const IID* iface, IUnknown** out)
 {
+    const standin::ComRef<IUnknown> made(object);
     void* data = nullptr;
-    HRESULT hr = object->QueryInterface(iface ? *iface : own, &data);
-    object->Release();
+    HRESULT hr = made->QueryInterface(iface ? *iface : own, &data);
     *out = static_cast<IUnknown*>(data);
     return hr;
 }

@@ -64,8 +64,7 @@ struct Stamp {
     }
 };
 
-// ---------------------------------------------------------------------------
-// Files and records (VelDevStoreFiles.cpp)
+// Files and records (VelDevStoreFiles.cpp).
 
 // File 0 keeps the name a store has always had; file n is "<stem>-<n>.ini".
 std::wstring FileName(Kind kind, DWORD value);
@@ -301,7 +300,8 @@ public:
     // The record held under id, read from its file for a kind that keeps none.
     template <class R>
     boost::shared_ptr<const R> Lookup(DWORD id);
-    // Writing: Add, Change and Transact take a WriteHold, Publish and Commit run under it.
+    // Writing (VelDevStoreWrites.cpp): Add, Change and Transact take a
+    // WriteHold, Publish and Commit run under it.
     void Publish(Kind kind, DWORD n);
     template <class R>
     DWORD Add(const R& record);

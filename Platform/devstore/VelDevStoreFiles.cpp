@@ -249,6 +249,81 @@ std::wstring NormalisedFolder(const std::wstring& folder)
 
 using namespace veldev;
 
+namespace {
+
+// The store's own sections, its next id and its deletions, read into out;
+// false for a record's section. Records are numbered: only a name that is
+// not looks further.
+template <class R>
+bool ReadStoreSection(const std::wstring& name, const Section& section, FileState<R>* out)
+{
+    if (!name.empty() && name[0] >= L'0' && name[0] <= L'9')
+        return false;
+    if (_wcsicmp(name.c_str(), kMetaSection) == 0) {
+        DWORD next = 0;
+        const wchar_t* value = section.Get(L"nextId");
+        if (value && ParseNumber(value, &next) && next > out->nextId)
+            out->nextId = next;
+        return true;
+    }
+    if (_wcsicmp(name.c_str(), kDeletedSection) == 0) {
+        for (const SectionValue& entry : section.values) {
+            DWORD deleted = 0, pid = 0;
+            if (!ParseNumber(entry.key, &deleted))
+                continue;
+            RaiseNext(&out->nextId, deleted);
+            if (ParseNumber(entry.value, &pid))
+                out->deletions.push_back({deleted, pid});
+        }
+        return true;
+    }
+    return false;
+}
+
+// One record's section into out; false with the reason when it is not a
+// record. True with a reason when the record was read less a value it
+// refused.
+template <class R>
+bool ReadRecord(const std::wstring& name, const Section& section, FileState<R>* out, std::wstring* why)
+{
+    R r;
+    DWORD id = 0;
+    const wchar_t* rev = section.Get(L"revision");
+    const wchar_t* writer = section.Get(L"writer");
+    if (!ParseNumber(name, &id) || id == 0 || id == kNoMoreIds) {
+        *why = L"bad id";
+    } else if (out->records.count(id)) {
+        *why = L"duplicate id";
+    } else if (!rev || !ParseNumber(rev, &r.revision)) {
+        *why = L"no revision (cut short?)";
+    } else if (writer && !ParseNumber(writer, &r.writer)) {
+        *why = L"bad writer";
+    } else if (KindOf<R>::Read(section, &r, why)) {
+        r.id = id;
+        out->records[id] = boost::make_shared<const R>(std::move(r));
+        return true;
+    }
+    return false;
+}
+
+// The chunk's lines as a section; false with the reason when they cannot be read.
+bool ChunkSection(const std::string& text, const Chunk& chunk, const std::wstring& name, std::wstring* wide,
+                  Section* section, std::wstring* why)
+{
+    if (chunk.malformed) {
+        *why = L"malformed line";
+        return false;
+    }
+    if (!WideText(text, chunk, wide)) {
+        *why = L"not UTF-8";
+        return false;
+    }
+    ParseSection(wide->data(), wide->size(), name, section);
+    return true;
+}
+
+}  // namespace
+
 template <class R>
 bool VelDevStoreImpl::Parse(const std::string& bytes, const std::wstring& fileName, FileState<R>* out, DWORD only)
 {
@@ -269,49 +344,14 @@ bool VelDevStoreImpl::Parse(const std::string& bytes, const std::wstring& fileNa
         DWORD named = 0;
         if (only != 0 && (!ParseNumber(name, &named) || named != only))
             continue;
-        std::wstring why;
-        DWORD id = 0;
         // An id named anywhere, even in a record that cannot be read, is never given out again.
-        if (ParseNumber(name, &id))
-            RaiseNext(&out->nextId, id);
-        if (chunk.malformed) {
-            why = L"malformed line";
-        } else if (!WideText(text, chunk, &wide)) {
-            why = L"not UTF-8";
-        } else {
-            ParseSection(wide.data(), wide.size(), name, &section);
-            // Records are numbered: only a name that is not looks further.
-            const bool numbered = !name.empty() && name[0] >= L'0' && name[0] <= L'9';
-            if (!numbered && _wcsicmp(name.c_str(), kMetaSection) == 0) {
-                DWORD next = 0;
-                const wchar_t* value = section.Get(L"nextId");
-                if (value && ParseNumber(value, &next) && next > out->nextId)
-                    out->nextId = next;
+        if (ParseNumber(name, &named))
+            RaiseNext(&out->nextId, named);
+        std::wstring why;
+        if (ChunkSection(text, chunk, name, &wide, &section, &why)) {
+            if (ReadStoreSection(name, section, out))
                 continue;
-            }
-            if (!numbered && _wcsicmp(name.c_str(), kDeletedSection) == 0) {
-                for (const SectionValue& entry : section.values) {
-                    DWORD deleted = 0, pid = 0;
-                    if (!ParseNumber(entry.key, &deleted))
-                        continue;
-                    RaiseNext(&out->nextId, deleted);
-                    if (ParseNumber(entry.value, &pid))
-                        out->deletions.push_back({deleted, pid});
-                }
-                continue;
-            }
-            R r;
-            const wchar_t* rev = section.Get(L"revision");
-            const wchar_t* writer = section.Get(L"writer");
-            if (!ParseNumber(name, &id) || id == 0 || id == kNoMoreIds) {
-                why = L"bad id";
-            } else if (out->records.count(id)) {
-                why = L"duplicate id";
-            } else if (!rev || !ParseNumber(rev, &r.revision)) {
-                why = L"no revision (cut short?)";
-            } else if (writer && !ParseNumber(writer, &r.writer)) {
-                why = L"bad writer";
-            } else if (KindOf<R>::Read(section, &r, &why)) {
+            if (ReadRecord(name, section, out, &why)) {
                 if (!why.empty()) {
                     // Read, less what it could not keep: the file is kept aside on the next save.
                     std::string shown = ShortForLog(chunk.header);
@@ -319,8 +359,6 @@ bool VelDevStoreImpl::Parse(const std::string& bytes, const std::wstring& fileNa
                                      why.c_str());
                     damaged = true;
                 }
-                r.id = id;
-                out->records[id] = boost::make_shared<const R>(std::move(r));
                 continue;
             }
         }

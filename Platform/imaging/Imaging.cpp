@@ -1,210 +1,22 @@
 // The imaging factory and its images, decoded by the system's codecs.
+#include "ImageHeader.h"
 #include "ImagingServer.h"
 
 #include <StandInCom.h>
 
 #include <wincodec.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
 
-template <typename T>
-void SafeRelease(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
+using imaging::kMaxSidePixels;
+using standin::ComRef;
 
-// What the decoder takes on: a picture larger than this on either side, or an
-// encoded file larger than this, is refused before any pixel is decoded, so a
-// small file that unpacks to gigabytes costs nothing.
-const UINT kMaxSidePixels = 4096;
+// What the decoder takes on: an encoded file larger than this is refused
+// before any pixel is decoded, as a picture over kMaxSidePixels is.
 const ULONG kMaxEncodedBytes = 32 * 1024 * 1024;
 const ULONG kStreamChunkBytes = 64 * 1024;
-
-UINT BigEndian32(const BYTE* bytes)
-{
-    return (UINT(bytes[0]) << 24) | (UINT(bytes[1]) << 16) | (UINT(bytes[2]) << 8) | UINT(bytes[3]);
-}
-
-UINT BigEndian16(const BYTE* bytes) { return (UINT(bytes[0]) << 8) | UINT(bytes[1]); }
-
-UINT LittleEndian16(const BYTE* bytes) { return UINT(bytes[0]) | (UINT(bytes[1]) << 8); }
-
-LONG LittleEndian32(const BYTE* bytes)
-{
-    return static_cast<LONG>(UINT(bytes[0]) | (UINT(bytes[1]) << 8) | (UINT(bytes[2]) << 16) | (UINT(bytes[3]) << 24));
-}
-
-UINT Crc32(const BYTE* bytes, size_t count)
-{
-    struct Table {
-        UINT entries[256];
-        Table()
-        {
-            for (UINT n = 0; n < 256; ++n) {
-                UINT c = n;
-                for (int k = 0; k < 8; ++k)
-                    c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-                entries[n] = c;
-            }
-        }
-    };
-    static const Table table;
-    UINT crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < count; ++i)
-        crc = table.entries[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
-// Every chunk there whole with its checksum, up to the end chunk: a picture
-// cut short or damaged is refused without decoding a pixel.
-bool PngIsWhole(const BYTE* bytes, size_t count)
-{
-    // A header whose depth and colour type go together.
-    if (count < 33 || BigEndian32(bytes + 8) != 13)
-        return false;
-    const BYTE depth = bytes[24];
-    const BYTE colour = bytes[25];
-    const bool soundDepth = colour == 0   ? depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16
-                            : colour == 3 ? depth == 1 || depth == 2 || depth == 4 || depth == 8
-                            : colour == 2 || colour == 4 || colour == 6 ? depth == 8 || depth == 16
-                                                                        : false;
-    if (!soundDepth || bytes[26] != 0 || bytes[27] != 0 || bytes[28] > 1)
-        return false;
-    bool pixels = false;
-    size_t at = 8;
-    while (count - at >= 12) {
-        const size_t length = BigEndian32(bytes + at);
-        if (length > count - at - 12)
-            return false;
-        const BYTE* type = bytes + at + 4;
-        if (Crc32(type, length + 4) != BigEndian32(type + 4 + length))
-            return false;
-        if (memcmp(type, "IEND", 4) == 0)
-            return pixels;
-        pixels = pixels || memcmp(type, "IDAT", 4) == 0;
-        at += length + 12;
-    }
-    return false;
-}
-
-bool PngSize(const BYTE* bytes, size_t count, UINT* width, UINT* height)
-{
-    static const BYTE kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (count < 24 || memcmp(bytes, kSignature, sizeof(kSignature)) != 0 || memcmp(bytes + 12, "IHDR", 4) != 0)
-        return false;
-    *width = BigEndian32(bytes + 16);
-    *height = BigEndian32(bytes + 20);
-    return true;
-}
-
-// The size of the first frame marker; the markers before it carry lengths.
-bool JpegSize(const BYTE* bytes, size_t count, UINT* width, UINT* height)
-{
-    if (count < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
-        return false;
-    size_t at = 2;
-    while (at + 4 <= count) {
-        if (bytes[at] != 0xFF)
-            return false;
-        const BYTE marker = bytes[at + 1];
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            at += 2;
-            continue;
-        }
-        const size_t length = BigEndian16(bytes + at + 2);
-        if (length < 2)
-            return false;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (at + 9 > count || length < 7)
-                return false;
-            *height = BigEndian16(bytes + at + 5);
-            *width = BigEndian16(bytes + at + 7);
-            return true;
-        }
-        at += 2 + length;
-    }
-    return false;
-}
-
-// The first picture's size; every picture of the file must keep to the cap,
-// since the decoder unpacks them all at once.
-bool GifSize(const BYTE* bytes, size_t count, UINT* width, UINT* height)
-{
-    if (count < 13 || (memcmp(bytes, "GIF87a", 6) != 0 && memcmp(bytes, "GIF89a", 6) != 0))
-        return false;
-    if (LittleEndian16(bytes + 6) > kMaxSidePixels || LittleEndian16(bytes + 8) > kMaxSidePixels)
-        return false;
-    size_t at = 13;
-    if (bytes[10] & 0x80)
-        at += 3u << ((bytes[10] & 7) + 1);
-    bool first = true;
-    auto skipBlocks = [&]() {
-        while (at < count && bytes[at] != 0)
-            at += 1 + bytes[at];
-        ++at;
-    };
-    while (at < count) {
-        const BYTE kind = bytes[at];
-        if (kind == 0x3B)
-            break;
-        if (kind == 0x21) {
-            at += 2;
-            skipBlocks();
-        } else if (kind == 0x2C) {
-            if (at + 10 > count)
-                return false;
-            const UINT frameWidth = LittleEndian16(bytes + at + 5);
-            const UINT frameHeight = LittleEndian16(bytes + at + 7);
-            if (frameWidth > kMaxSidePixels || frameHeight > kMaxSidePixels)
-                return false;
-            if (first) {
-                *width = frameWidth;
-                *height = frameHeight;
-                first = false;
-            }
-            const BYTE flags = bytes[at + 9];
-            at += 10;
-            if (flags & 0x80)
-                at += 3u << ((flags & 7) + 1);
-            ++at;  // the code size
-            skipBlocks();
-        } else {
-            return false;
-        }
-    }
-    return !first;
-}
-
-bool BmpSize(const BYTE* bytes, size_t count, UINT* width, UINT* height)
-{
-    if (count < 26 || bytes[0] != 'B' || bytes[1] != 'M')
-        return false;
-    const LONG header = LittleEndian32(bytes + 14);
-    if (header == 12) {
-        *width = LittleEndian16(bytes + 18);
-        *height = LittleEndian16(bytes + 20);
-        return true;
-    }
-    if (header < 40 || count < 26)
-        return false;
-    const LONG signedWidth = LittleEndian32(bytes + 18);
-    const LONG signedHeight = LittleEndian32(bytes + 22);
-    if (signedWidth <= 0 || signedHeight == 0 || signedHeight == LONG(0x80000000))
-        return false;
-    *width = static_cast<UINT>(signedWidth);
-    *height = static_cast<UINT>(signedHeight < 0 ? -signedHeight : signedHeight);
-    return true;
-}
 
 // The decoders of the formats read here, by class: asked for by name, a
 // decoder is had without trying every one the system knows.
@@ -217,20 +29,15 @@ const CLSID kBmpDecoder = {0x6b462062, 0x7cbf, 0x400d, {0x9f, 0xdb, 0x81, 0x3d, 
 // could not be held to the cap.
 HRESULT ReadSize(const std::vector<BYTE>& bytes, UINT* width, UINT* height, const CLSID** decoder)
 {
-    const BYTE* bytesRead = bytes.data();
-    const size_t count = bytes.size();
-    *width = *height = 0;
-    if (PngSize(bytesRead, count, width, height))
-        *decoder = &kPngDecoder;
-    else if (JpegSize(bytesRead, count, width, height))
-        *decoder = &kJpegDecoder;
-    else if (GifSize(bytesRead, count, width, height))
-        *decoder = &kGifDecoder;
-    else if (BmpSize(bytesRead, count, width, height))
-        *decoder = &kBmpDecoder;
-    else
+    imaging::ImageHeader header;
+    const imaging::HeaderVerdict verdict = imaging::ReadImageHeader(bytes.data(), bytes.size(), &header);
+    *width = header.width;
+    *height = header.height;
+    if (verdict == imaging::HeaderVerdict::UnknownFormat)
         return WINCODEC_ERR_COMPONENTNOTFOUND;
-    if (*width == 0 || *height == 0 || *width > kMaxSidePixels || *height > kMaxSidePixels)
+    static const CLSID* const kDecoders[] = {nullptr, &kPngDecoder, &kJpegDecoder, &kGifDecoder, &kBmpDecoder};
+    *decoder = kDecoders[static_cast<int>(header.format)];
+    if (verdict == imaging::HeaderVerdict::SizeOutOfRange)
         return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
     return S_OK;
 }
@@ -277,15 +84,14 @@ HRESULT ConvertForDrawing(IWICImagingFactory* wic, IWICBitmapSource* source, IWI
         *converted = source;
         return S_OK;
     }
-    IWICFormatConverter* converter = nullptr;
-    if (SUCCEEDED(wic->CreateFormatConverter(&converter))) {
-        if (SUCCEEDED(converter->Initialize(source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
-                                            0.0, WICBitmapPaletteTypeCustom))) {
-            *converted = converter;
-            return S_OK;
-        }
-        converter->Release();
+    ComRef<IWICFormatConverter> converter;
+    if (SUCCEEDED(wic->CreateFormatConverter(converter.put())) &&
+        SUCCEEDED(converter->Initialize(source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                        WICBitmapPaletteTypeCustom))) {
+        *converted = converter.detach();
+        return S_OK;
     }
+    converter.reset();
     return ::WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, source, converted);
 }
 
@@ -298,14 +104,14 @@ public:
     // Takes the bytes over; fails when their size cannot be read or is over
     // the cap, or when they are not whole: a PNG by its chunks and their
     // checksums, any other picture by decoding it.
-    static HRESULT FromBytes(IWICImagingFactory* wic, std::vector<BYTE>& bytes, IImage** image);
+    static HRESULT FromBytes(const ComRef<IWICImagingFactory>& wic, std::vector<BYTE>& bytes, IImage** image);
 
     HRESULT STDMETHODCALLTYPE GetImageInfo(ImageInfo* info) override;
     HRESULT STDMETHODCALLTYPE Draw(HDC dc, const RECT* destination, const RECT* source) override;
     HRESULT STDMETHODCALLTYPE GetThumbnail(UINT width, UINT height, IImage** thumbnail) override;
 
 private:
-    explicit Image(IWICImagingFactory* wic);
+    explicit Image(const ComRef<IWICImagingFactory>& wic);
     ~Image() override;
 
     HRESULT OpenDecoder(const CLSID& decoder);
@@ -316,14 +122,16 @@ private:
     HRESULT OpenSource(UINT width, UINT height, IWICBitmapSource** source);
     HRESULT Decode(IWICBitmapSource* source, UINT width, UINT height);
     HRESULT Decoded();
+    // The decoded pixels scaled to width x height.
+    HRESULT ScaleDecoded(UINT width, UINT height, IWICBitmapSource** source);
 
-    IWICImagingFactory* m_wic;
+    ComRef<IWICImagingFactory> m_wic;
     standin::Lock m_lock;
     // Until the pixels are decoded for drawing.
     std::vector<BYTE> m_bytes;
-    IWICStream* m_stream;
-    IWICBitmapDecoder* m_decoder;
-    IWICBitmapFrameDecode* m_frame;
+    ComRef<IWICStream> m_stream;
+    ComRef<IWICBitmapDecoder> m_decoder;
+    ComRef<IWICBitmapFrameDecode> m_frame;
     const CLSID* m_unopened;
     HBITMAP m_bitmap;
     void* m_bits;
@@ -331,11 +139,10 @@ private:
     UINT m_height;
 };
 
-Image::Image(IWICImagingFactory* wic)
-    : standin::ComObject<IImage>(IID_IImage), m_wic(wic), m_stream(nullptr), m_decoder(nullptr), m_frame(nullptr),
-      m_unopened(nullptr), m_bitmap(nullptr), m_bits(nullptr), m_width(0), m_height(0)
+Image::Image(const ComRef<IWICImagingFactory>& wic)
+    : standin::ComObject<IImage>(IID_IImage), m_wic(wic), m_unopened(nullptr), m_bitmap(nullptr), m_bits(nullptr),
+      m_width(0), m_height(0)
 {
-    m_wic->AddRef();
 }
 
 Image::~Image()
@@ -343,10 +150,9 @@ Image::~Image()
     CloseDecoder();
     if (m_bitmap)
         ::DeleteObject(m_bitmap);
-    m_wic->Release();
 }
 
-HRESULT Image::FromBytes(IWICImagingFactory* wic, std::vector<BYTE>& bytes, IImage** image)
+HRESULT Image::FromBytes(const ComRef<IWICImagingFactory>& wic, std::vector<BYTE>& bytes, IImage** image)
 {
     *image = nullptr;
     UINT width = 0;
@@ -355,7 +161,7 @@ HRESULT Image::FromBytes(IWICImagingFactory* wic, std::vector<BYTE>& bytes, IIma
     const HRESULT hr = ReadSize(bytes, &width, &height, &decoder);
     if (FAILED(hr))
         return hr;
-    Image* made = new Image(wic);
+    ComRef<Image> made(new Image(wic));
     made->m_bytes.swap(bytes);
     made->m_width = width;
     made->m_height = height;
@@ -364,15 +170,13 @@ HRESULT Image::FromBytes(IWICImagingFactory* wic, std::vector<BYTE>& bytes, IIma
     HRESULT opened = S_OK;
     if (decoder != &kPngDecoder)
         opened = made->OpenDecoder(*decoder);
-    else if (PngIsWhole(made->m_bytes.data(), made->m_bytes.size()))
+    else if (imaging::PngIsWhole(made->m_bytes.data(), made->m_bytes.size()))
         made->m_unopened = decoder;
     else
         opened = WINCODEC_ERR_BADIMAGE;
-    if (FAILED(opened)) {
-        made->Release();
+    if (FAILED(opened))
         return opened;
-    }
-    *image = made;
+    *image = made.detach();
     return S_OK;
 }
 
@@ -380,21 +184,21 @@ HRESULT Image::OpenDecoder(const CLSID& decoder)
 {
     UINT frameWidth = 0;
     UINT frameHeight = 0;
-    IWICBitmapSource* converted = nullptr;
-    HRESULT hr = m_wic->CreateStream(&m_stream);
+    ComRef<IWICBitmapSource> converted;
+    HRESULT hr = m_wic->CreateStream(m_stream.put());
     if (SUCCEEDED(hr))
         hr = m_stream->InitializeFromMemory(m_bytes.data(), static_cast<DWORD>(m_bytes.size()));
-    if (SUCCEEDED(hr) && SUCCEEDED(MakeDecoder(decoder, &m_decoder))) {
-        if (FAILED(m_decoder->Initialize(m_stream, WICDecodeMetadataCacheOnDemand))) {
-            SafeRelease(m_decoder);
+    if (SUCCEEDED(hr) && SUCCEEDED(MakeDecoder(decoder, m_decoder.put()))) {
+        if (FAILED(m_decoder->Initialize(m_stream.get(), WICDecodeMetadataCacheOnDemand))) {
+            m_decoder.reset();
             const LARGE_INTEGER start = {};
             hr = m_stream->Seek(start, STREAM_SEEK_SET, nullptr);
         }
     }
     if (SUCCEEDED(hr) && !m_decoder)
-        hr = m_wic->CreateDecoderFromStream(m_stream, nullptr, WICDecodeMetadataCacheOnDemand, &m_decoder);
+        hr = m_wic->CreateDecoderFromStream(m_stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, m_decoder.put());
     if (SUCCEEDED(hr))
-        hr = m_decoder->GetFrame(0, &m_frame);
+        hr = m_decoder->GetFrame(0, m_frame.put());
     if (SUCCEEDED(hr))
         hr = m_frame->GetSize(&frameWidth, &frameHeight);
     if (SUCCEEDED(hr) &&
@@ -403,13 +207,13 @@ HRESULT Image::OpenDecoder(const CLSID& decoder)
     // A decoder may read the pixels only when asked: the last row's first
     // pixel shows that the bytes hold the whole picture.
     if (SUCCEEDED(hr))
-        hr = ConvertForDrawing(m_wic, m_frame, &converted);
+        hr = ConvertForDrawing(m_wic.get(), m_frame.get(), converted.put());
     if (SUCCEEDED(hr)) {
         const WICRect last = {0, static_cast<INT>(frameHeight) - 1, 1, 1};
         BYTE pixel[4];
         hr = converted->CopyPixels(&last, sizeof(pixel), sizeof(pixel), pixel);
     }
-    SafeRelease(converted);
+    converted.reset();
     if (SUCCEEDED(hr)) {
         m_width = frameWidth;
         m_height = frameHeight;
@@ -431,35 +235,28 @@ HRESULT Image::Opened()
 
 void Image::CloseDecoder()
 {
-    SafeRelease(m_frame);
-    SafeRelease(m_decoder);
-    SafeRelease(m_stream);
+    m_frame.reset();
+    m_decoder.reset();
+    m_stream.reset();
     std::vector<BYTE>().swap(m_bytes);
 }
 
 HRESULT Image::OpenSource(UINT width, UINT height, IWICBitmapSource** source)
 {
     *source = nullptr;
-    IWICBitmapSource* converted = nullptr;
-    IWICBitmapScaler* scaler = nullptr;
+    ComRef<IWICBitmapSource> converted;
     // Converted before it is scaled: the scaler does not take every format.
-    HRESULT hr = ConvertForDrawing(m_wic, m_frame, &converted);
+    HRESULT hr = ConvertForDrawing(m_wic.get(), m_frame.get(), converted.put());
     if (SUCCEEDED(hr) && (width != m_width || height != m_height)) {
-        hr = m_wic->CreateBitmapScaler(&scaler);
+        ComRef<IWICBitmapScaler> scaler;
+        hr = m_wic->CreateBitmapScaler(scaler.put());
         if (SUCCEEDED(hr))
-            hr = scaler->Initialize(converted, width, height, WICBitmapInterpolationModeFant);
-        if (SUCCEEDED(hr)) {
-            SafeRelease(converted);
-            converted = scaler;
-            scaler = nullptr;
-        }
+            hr = scaler->Initialize(converted.get(), width, height, WICBitmapInterpolationModeFant);
+        if (SUCCEEDED(hr))
+            converted = ComRef<IWICBitmapSource>(scaler.detach());
     }
-    if (SUCCEEDED(hr)) {
-        *source = converted;
-        converted = nullptr;
-    }
-    SafeRelease(scaler);
-    SafeRelease(converted);
+    if (SUCCEEDED(hr))
+        *source = converted.detach();
     return hr;
 }
 
@@ -500,13 +297,13 @@ HRESULT Image::Decoded()
     standin::Guard guard(m_lock);
     if (m_bitmap)
         return S_OK;
-    IWICBitmapSource* source = nullptr;
+    ComRef<IWICBitmapSource> source;
     HRESULT hr = Opened();
     if (SUCCEEDED(hr))
-        hr = OpenSource(m_width, m_height, &source);
+        hr = OpenSource(m_width, m_height, source.put());
     if (SUCCEEDED(hr))
-        hr = Decode(source, m_width, m_height);
-    SafeRelease(source);
+        hr = Decode(source.get(), m_width, m_height);
+    source.reset();
     // Drawn from the pixels from now on; bytes that do not decode are not
     // tried again at every paint.
     CloseDecoder();
@@ -544,6 +341,21 @@ HRESULT Image::Draw(HDC dc, const RECT* destination, const RECT* source)
     return drawn ? S_OK : E_FAIL;
 }
 
+HRESULT Image::ScaleDecoded(UINT width, UINT height, IWICBitmapSource** source)
+{
+    ComRef<IWICBitmap> pixels;
+    ComRef<IWICBitmapScaler> scaler;
+    HRESULT hr = m_wic->CreateBitmapFromMemory(m_width, m_height, GUID_WICPixelFormat32bppPBGRA, m_width * 4,
+                                               m_width * m_height * 4, static_cast<BYTE*>(m_bits), pixels.put());
+    if (SUCCEEDED(hr))
+        hr = m_wic->CreateBitmapScaler(scaler.put());
+    if (SUCCEEDED(hr))
+        hr = scaler->Initialize(pixels.get(), width, height, WICBitmapInterpolationModeFant);
+    if (SUCCEEDED(hr))
+        *source = scaler.detach();
+    return hr;
+}
+
 HRESULT Image::GetThumbnail(UINT width, UINT height, IImage** thumbnail)
 {
     if (!thumbnail)
@@ -552,56 +364,38 @@ HRESULT Image::GetThumbnail(UINT width, UINT height, IImage** thumbnail)
     if (width == 0 || height == 0 || width > kMaxSidePixels || height > kMaxSidePixels)
         return E_INVALIDARG;
     standin::Guard guard(m_lock);
-    IWICBitmapSource* source = nullptr;
-    IWICBitmap* pixels = nullptr;
-    IWICBitmapScaler* scaler = nullptr;
+    ComRef<IWICBitmapSource> source;
     HRESULT hr = S_OK;
     if (m_bitmap) {
-        hr = m_wic->CreateBitmapFromMemory(m_width, m_height, GUID_WICPixelFormat32bppPBGRA, m_width * 4,
-                                           m_width * m_height * 4, static_cast<BYTE*>(m_bits), &pixels);
-        if (SUCCEEDED(hr))
-            hr = m_wic->CreateBitmapScaler(&scaler);
-        if (SUCCEEDED(hr))
-            hr = scaler->Initialize(pixels, width, height, WICBitmapInterpolationModeFant);
-        if (SUCCEEDED(hr)) {
-            source = scaler;
-            scaler = nullptr;
-        }
+        hr = ScaleDecoded(width, height, source.put());
     } else {
         hr = Opened();
         if (SUCCEEDED(hr))
-            hr = OpenSource(width, height, &source);
+            hr = OpenSource(width, height, source.put());
     }
-    Image* made = nullptr;
-    if (SUCCEEDED(hr)) {
-        made = new Image(m_wic);
-        hr = made->Decode(source, width, height);
-    }
-    SafeRelease(source);
-    SafeRelease(scaler);
-    SafeRelease(pixels);
-    if (FAILED(hr)) {
-        SafeRelease(made);
+    if (FAILED(hr))
         return hr;
-    }
-    *thumbnail = made;
+    ComRef<Image> made(new Image(m_wic));
+    hr = made->Decode(source.get(), width, height);
+    if (FAILED(hr))
+        return hr;
+    *thumbnail = made.detach();
     return S_OK;
 }
 
 class ImagingFactory : public standin::ComObject<IImagingFactory> {
 public:
-    explicit ImagingFactory(IWICImagingFactory* wic)
+    explicit ImagingFactory(const ComRef<IWICImagingFactory>& wic)
         : standin::ComObject<IImagingFactory>(IID_IImagingFactory), m_wic(wic)
     {
     }
-    ~ImagingFactory() override { m_wic->Release(); }
 
     HRESULT STDMETHODCALLTYPE CreateImageFromStream(IStream* stream, IImage** image) override;
     HRESULT STDMETHODCALLTYPE CreateImageFromBuffer(const void* buffer, UINT size, BufferDisposalFlag disposal,
                                                     IImage** image) override;
 
 private:
-    IWICImagingFactory* m_wic;
+    ComRef<IWICImagingFactory> m_wic;
 };
 
 // Read once, and no further than the cap.
@@ -669,6 +463,6 @@ HRESULT MakeImagingFactory(IImagingFactory** factory)
         kept = wic;
     }
     kept->AddRef();
-    *factory = new ImagingFactory(kept);
+    *factory = new ImagingFactory(ComRef<IWICImagingFactory>(kept));
     return S_OK;
 }

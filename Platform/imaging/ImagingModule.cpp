@@ -28,13 +28,11 @@ public:
         *out = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
-        IImagingFactory* factory = nullptr;
-        HRESULT hr = MakeImagingFactory(&factory);
+        standin::ComRef<IImagingFactory> factory;
+        const HRESULT hr = MakeImagingFactory(factory.put());
         if (FAILED(hr))
             return hr;
-        hr = factory->QueryInterface(riid, out);
-        factory->Release();
-        return hr;
+        return factory->QueryInterface(riid, out);
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 };

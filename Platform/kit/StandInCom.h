@@ -95,6 +95,16 @@ public:
     explicit operator bool() const { return m_p != nullptr; }
     // Hands the reference to a caller's out pointer.
     T* detach() { return std::exchange(m_p, nullptr); }
+    // Drops the reference held, if any.
+    void reset() { ComRef().swap(*this); }
+    // The slot a call that makes an object fills, emptied first so that a
+    // reference held before is not lost.
+    T** put()
+    {
+        reset();
+        return &m_p;
+    }
+    void swap(ComRef& other) noexcept { std::swap(m_p, other.m_p); }
 
 private:
     T* m_p = nullptr;

@@ -114,4 +114,31 @@ TEST(StandInKit, ComObjectAnswersItsOwnInterfaceAndGoesWithItsLastReference)
     EXPECT_TRUE(gone);
 }
 
+// A holder that fills an out pointer must drop what it held first, and one
+// that hands its reference on must not drop it too.
+TEST(StandInKit, ComRefPutDropsWhatItHeldAndDetachHandsTheReferenceOn)
+{
+    bool firstGone = false, secondGone = false;
+    standin::ComRef<ITestThing> held(new TestThing(&firstGone));
+    {
+        standin::ComRef<ITestThing> copy(held);
+        EXPECT_EQ(3u, held->AddRef());
+        EXPECT_EQ(2u, held->Release());
+    }
+    EXPECT_FALSE(firstGone);
+    ITestThing** slot = held.put();
+    EXPECT_TRUE(firstGone) << "put kept the reference it was holding";
+    ASSERT_NE(nullptr, slot);
+    EXPECT_EQ(nullptr, *slot);
+    *slot = new TestThing(&secondGone);
+    ITestThing* handed = held.detach();
+    EXPECT_FALSE(held);
+    EXPECT_FALSE(secondGone);
+    held = standin::ComRef<ITestThing>(handed);
+    held.reset();
+    EXPECT_TRUE(secondGone);
+    EXPECT_FALSE(held);
+    held.reset();  // a second reset of an empty holder releases nothing
+}
+
 }  // namespace

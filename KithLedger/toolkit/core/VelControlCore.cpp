@@ -1,3 +1,4 @@
+// The control core: the control registry, native windows, z-order, updates, requests, dispatch and painting.
 #include "VelControlCore.h"
 #include "VelAbstractControl.h"
 #include "VelCanvas.h"
@@ -6,39 +7,22 @@
 #include "VelGDIRenderer.h"
 #include "VelRootControl.h"
 #include "VelScopedLock.h"
-#include "VelScreenMetrics.h"
 
 #include <algorithm>
 #include <exception>
 
 namespace {
 
-const wchar_t kWindowClass[] = L"_VELWINDOW_WC_";
-const wchar_t kCallbackClass[] = L"_VELAPPLICATION_CALLBACK_WC_";
 const DWORD kFullScreenFlags = 0x2A;
 
 VelControlCore::TickSource s_tickSource = &::GetTickCount;
 
-POINT Delta(const VelAbstractControl* from, const VelAbstractControl* to)
-{
-    POINT a{0, 0}, b{0, 0};
-    if (from) {
-        const VelRect r = from->GetAbsoluteBounds();
-        a = POINT{r.left, r.top};
-    }
-    if (to) {
-        const VelRect r = to->GetAbsoluteBounds();
-        b = POINT{r.left, r.top};
-    }
-    return POINT{a.x - b.x, a.y - b.y};
-}
-
 }  // namespace
 
 VelControlCore::VelControlCore()
-    : VelObject(nullptr, std::string()), m_module(::GetModuleHandleW(nullptr)), m_captured(nullptr), m_focused(nullptr),
-      m_renderer(nullptr), m_root(nullptr), m_callbackWindow(nullptr), m_messages(*this), m_invalidation(*this),
-      m_runLoop(*this, kWindowClass), m_ignoreMouse(false), m_lastInputTick(s_tickSource())
+    : VelObject(nullptr, std::string()), m_module(::GetModuleHandleW(nullptr)), m_renderer(nullptr), m_root(nullptr),
+      m_callbackWindow(nullptr), m_windows(m_module), m_messages(*this), m_invalidation(*this),
+      m_runLoop(*this, VelNativeWindows::kControlClass), m_ignoreMouse(false), m_lastInputTick(s_tickSource())
 {
     m_root = new VelRootControl(this, "RootControl");
     m_requests.SetCoreTargetId(m_root->GetId());
@@ -47,32 +31,24 @@ VelControlCore::VelControlCore()
 
 VelControlCore::~VelControlCore()
 {
-    {
-        VelScopedLock lock(&m_lock);
-        if (m_callbackWindow)
-            ::DestroyWindow(m_callbackWindow);
-        m_callbackWindow = nullptr;
-        ::UnregisterClassW(kWindowClass, m_module);
-        ::UnregisterClassW(kCallbackClass, m_module);
-        // The renderer made the cached canvases: they go first.
-        m_canvasCache.Clear();
-        delete m_renderer;
-        m_renderer = nullptr;
-    }
+    VelScopedLock lock(&m_lock);
+    if (m_callbackWindow)
+        ::DestroyWindow(m_callbackWindow);
+    m_callbackWindow = nullptr;
+    m_windows.UnregisterClasses();
+    // The renderer made the cached canvases: they go first.
+    m_canvasCache.Clear();
+    delete m_renderer;
+    m_renderer = nullptr;
 }
 
 const wchar_t* VelControlCore::GetClassName() const { return L"VelControlCore"; }
 
-void VelControlCore::CreateCallbackWindow()
-{
-    m_callbackWindow = ::CreateWindowExW(0, kCallbackClass, L"", 0, 0, 0, 0, 0, nullptr, nullptr, m_module, m_root);
-}
+void VelControlCore::CreateCallbackWindow() { m_callbackWindow = m_windows.CreateCallbackWindow(m_root); }
 
 void VelControlCore::SetTickSource(TickSource source) { s_tickSource = source ? source : &::GetTickCount; }
 
 DWORD VelControlCore::GetTick() { return s_tickSource(); }
-
-// ---------------------------------------------------------------- registry
 
 VelAbstractControl* VelControlCore::FindControl(int id)
 {
@@ -80,29 +56,6 @@ VelAbstractControl* VelControlCore::FindControl(int id)
     auto it = m_controls.find(id);
     return it == m_controls.end() ? nullptr : it->second;
 }
-
-bool VelControlCore::IsAncestor(const VelAbstractControl* ancestor, const VelAbstractControl* control)
-{
-    for (const VelAbstractControl* p = control ? control->GetParent() : nullptr; p; p = p->GetParent())
-        if (p == ancestor)
-            return true;
-    return false;
-}
-
-VelAbstractControl* VelControlCore::GetNativeAncestor(VelAbstractControl* control)
-{
-    return control ? control->GetWindowControl() : nullptr;
-}
-
-VelAbstractControl* VelControlCore::GetCanvasHolder(VelAbstractControl* control)
-{
-    for (VelAbstractControl* c = control; c; c = c->GetParent())
-        if (c->GetCanvasOwnership() == VelCanvasOwnership::Own && c->GetCanvas())
-            return c;
-    return nullptr;
-}
-
-// ---------------------------------------------------------------- windows
 
 void VelControlCore::CreateNativeWindow(VelAbstractControl* control)
 {
@@ -120,25 +73,10 @@ void VelControlCore::CreateNativeWindow(VelAbstractControl* control)
         control->SetHasNativeWindow(false);
 
     if (control->HasNativeWindow()) {
-        const VelRect bounds = control->GetBounds();
         if (control->GetCanvasOwnership() == VelCanvasOwnership::Shared)
             control->SetCanvasState(VelCanvasOwnership::Own, VelPicture::Clipped);
         HWND parentWindow = parent ? parent->GetHandle() : nullptr;
-        // Top-level windows are popups: style 0 gets a caption on the desktop.
-        DWORD style = parentWindow ? WS_CHILD : WS_POPUP;
-        if (control->IsVisible())
-            style |= WS_VISIBLE;
-        int x = bounds.left, y = bounds.top, cx = bounds.GetWidth(), cy = bounds.GetHeight();
-        if (bounds.left == bounds.right && bounds.top == bounds.bottom) {
-            // The platform's default size does not apply to popups: take the screen.
-            x = 0;
-            y = 0;
-            cx = VelScreenMetrics::GetWidth();
-            cy = VelScreenMetrics::GetHeight();
-        }
-        HWND window = ::CreateWindowExW(0, kWindowClass, m_applicationName.c_str(), style, x, y, cx, cy, parentWindow,
-                                        nullptr, m_module, control);
-        if (!window) {
+        if (!m_windows.Create(control, parentWindow, m_applicationName.c_str())) {
             // No window, so no canvas: nothing may treat it as a canvas owner.
             control->SetCanvasState(VelCanvasOwnership::Shared, VelPicture::Clipped);
             VelDebugLog(L"VelControlCore::CreateNativeWindow: CreateWindowExW failed.\n");
@@ -163,13 +101,7 @@ void VelControlCore::CreateNativeWindow(VelAbstractControl* control)
 
 void VelControlCore::ForgetControl(VelAbstractControl* control)
 {
-    if (m_captured == control) {
-        // The platform's capture would keep sending the pointer to its window.
-        m_captured = nullptr;
-        ::ReleaseCapture();
-    }
-    if (m_focused == control)
-        m_focused = nullptr;
+    m_input.Forget(control);
     // Pending entries of every thread move to the nearest ancestor still alive.
     VelAbstractControl* heir = control->GetParent();
     while (heir && !m_controls.count(heir->GetId()))
@@ -316,11 +248,8 @@ void VelControlCore::Restack(VelAbstractControl* control, bool recursive, Stacki
                 VelScopedLock lock(&m_lock);
                 top ? m_root->RaiseChild(level) : m_root->LowerChild(level);
             }
-            if (level->GetHandle() && top)
-                ::BringWindowToTop(level->GetHandle());
-            else if (level->GetHandle())
-                ::SetWindowPos(level->GetHandle(), HWND_BOTTOM, 0, 0, 0, 0,
-                               SWP_NOSIZE | SWP_NOMOVE | SWP_NOOWNERZORDER);
+            VelNativeWindows::PlaceTopLevel(level->GetHandle(),
+                                            top ? VelNativeWindows::Place::Top : VelNativeWindows::Place::Bottom);
             break;
         }
         top ? parent->RaiseChild(level) : parent->LowerChild(level);
@@ -359,36 +288,17 @@ void VelControlCore::SetFullScreen(VelAbstractControl* control, DWORD flags)
         control->SetBounds(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
 }
 
-// ---------------------------------------------------------------- capture, focus, timers
+void VelControlCore::SetCapture(VelAbstractControl* control) { m_input.SetCapture(control); }
 
-void VelControlCore::SetCapture(VelAbstractControl* control)
-{
-    m_captured = control;
-    if (VelAbstractControl* window = GetNativeAncestor(control))
-        ::SetCapture(window->GetHandle());
-}
+void VelControlCore::ReleaseCapture() { m_input.ReleaseCapture(); }
 
-void VelControlCore::ReleaseCapture()
-{
-    m_captured = nullptr;
-    ::ReleaseCapture();
-}
+void VelControlCore::SetFocus(VelAbstractControl* control) { m_input.SetFocus(control); }
 
-void VelControlCore::SetFocus(VelAbstractControl* control)
-{
-    m_focused = control;
-    if (VelAbstractControl* window = GetNativeAncestor(control))
-        ::SetFocus(window->GetHandle());
-}
-
-VelAbstractControl* VelControlCore::GetFocus() { return m_focused; }
+VelAbstractControl* VelControlCore::GetFocus() { return m_input.GetFocus(); }
 
 int VelControlCore::SetTimer(int ownerId, UINT timerId, UINT intervalMs)
 {
-    HWND window = m_callbackWindow;
-    if (VelAbstractControl* control = FindControl(ownerId))
-        if (VelAbstractControl* native = GetNativeAncestor(control))
-            window = native->GetHandle();
+    HWND window = CarrierWindow(ownerId);
     if (!window || !::SetTimer(window, timerId, intervalMs, nullptr))
         return 0;
     m_timers.Add(timerId, ownerId, window);
@@ -400,8 +310,6 @@ void VelControlCore::KillTimer(int, UINT timerId)
     if (HWND window = m_timers.Remove(timerId))
         ::KillTimer(window, timerId);
 }
-
-// ---------------------------------------------------------------- deferred updates
 
 void VelControlCore::SetDispatching(bool enter)
 {
@@ -454,24 +362,22 @@ void VelControlCore::UpdateNow(VelAbstractControl* control, bool invalidate)
             ::UpdateWindow(window->GetHandle());
 }
 
-// ---------------------------------------------------------------- requests
+HWND VelControlCore::CarrierWindow(int id)
+{
+    if (VelAbstractControl* native = GetNativeAncestor(FindControl(id)))
+        return native->GetHandle();
+    return m_callbackWindow;
+}
 
 void VelControlCore::PostUserMessage(int code, VelObject* target, INT_PTR argument)
 {
-    HWND window = m_callbackWindow;
-    if (target)
-        if (VelAbstractControl* control = FindControl(target->GetId()))
-            if (VelAbstractControl* native = GetNativeAncestor(control))
-                window = native->GetHandle();
+    HWND window = target ? CarrierWindow(target->GetId()) : m_callbackWindow;
     m_requests.Post(window, code, target ? target->GetId() : 0, argument);
 }
 
 void VelControlCore::PostRequest(int code, VelAbstractControl* control, INT_PTR argument)
 {
-    HWND window = m_callbackWindow;
-    if (control && FindControl(control->GetId()))
-        if (VelAbstractControl* native = GetNativeAncestor(control))
-            window = native->GetHandle();
+    HWND window = control ? CarrierWindow(control->GetId()) : m_callbackWindow;
     m_requests.Post(window, code, m_root->GetId(), argument);
 }
 
@@ -493,8 +399,6 @@ LRESULT VelControlCore::OnRequest(VelRequestRecord* record)
     }
     return -1;
 }
-
-// ---------------------------------------------------------------- dispatch
 
 LRESULT CALLBACK VelControlCore::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -533,36 +437,6 @@ LRESULT CALLBACK VelControlCore::WindowProc(HWND window, UINT message, WPARAM wP
     }
     return 0;
 }
-
-// ---------------------------------------------------------------- mapping
-
-void VelControlCore::MapRectToAncestor(const VelAbstractControl* from, const VelAbstractControl* to, RECT& rect)
-{
-    const POINT d = Delta(from, to);
-    ::OffsetRect(&rect, d.x, d.y);
-}
-
-void VelControlCore::MapRegion(const VelAbstractControl* from, const VelAbstractControl* to, VelRegion& region)
-{
-    const POINT d = Delta(from, to);
-    region.Offset(d.x, d.y);
-}
-
-void VelControlCore::MapPointToControl(const VelAbstractControl* from, const VelAbstractControl* to, VelPoint& point)
-{
-    const POINT d = Delta(from, to);
-    point.x += d.x;
-    point.y += d.y;
-}
-
-void VelControlCore::MapPoints(const VelAbstractControl* from, const VelAbstractControl* to,
-                               std::vector<VelPoint>& points)
-{
-    for (VelPoint& p : points)
-        MapPointToControl(from, to, p);
-}
-
-// ---------------------------------------------------------------- canvases
 
 VelCanvas* VelControlCore::AcquireCanvas(int width, int height)
 {
@@ -629,8 +503,6 @@ void VelControlCore::DetachCanvas(VelAbstractControl* control, bool repaint)
     UpdateControl(control, VelUpdate::Rebuild);
 }
 
-// ---------------------------------------------------------------- invalidation
-
 VelWindowPaintState* VelControlCore::FindPaintState(int windowId)
 {
     auto it = m_paintStates.find(windowId);
@@ -662,8 +534,6 @@ void VelControlCore::BeginWindowPaint(int windowId) { m_invalidation.BeginWindow
 void VelControlCore::EndWindowPaint() { m_invalidation.EndWindowPaint(); }
 
 bool VelControlCore::IsPaintingWindow(int windowId) { return m_invalidation.IsPaintingWindow(windowId); }
-
-// ---------------------------------------------------------------- painting
 
 void VelControlCore::PaintControlNow(VelAbstractControl* control, const VelRegion& region)
 {
@@ -716,8 +586,6 @@ VelRegion VelControlCore::GetExposedArea(VelAbstractControl* control)
     const VelWindowPaintState* state = native ? FindPaintState(native->GetId()) : nullptr;
     return state ? state->GetExposed(control->GetId()) : VelRegion();
 }
-
-// ---------------------------------------------------------------- run loop
 
 int VelControlCore::Run(VelApplication* application, bool show, DWORD fullScreenFlags)
 {

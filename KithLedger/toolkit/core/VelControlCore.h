@@ -1,7 +1,10 @@
 #pragma once
 #include "VelCanvasCache.h"
+#include "VelControlGeometry.h"
 #include "VelCriticalSection.h"
+#include "VelInputFocus.h"
 #include "VelInvalidation.h"
+#include "VelNativeWindows.h"
 #include "VelObject.h"
 #include "VelPendingUpdates.h"
 #include "VelRegion.h"
@@ -26,7 +29,10 @@ class VelRenderer;
 // registry, native windows, capture, focus and the one window procedure. Its
 // collaborators do the rest: the message handlers (VelWindowMessages),
 // invalidation, each window's paint state, deferred updates, timers, the
-// request queue, the canvas cache and the run loop with its single-instance guard.
+// request queue, the canvas cache, the run loop with its single-instance
+// guard, and three leaves: the platform's side of the windows
+// (VelNativeWindows), the tree's ancestry and coordinate mapping
+// (VelControlGeometry), and the captured and focused controls (VelInputFocus).
 //
 // Locks: m_lock guards the registry of controls, the root's children, the
 // per-window paint states and which window each thread paints. A collaborator's
@@ -86,8 +92,14 @@ public:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     VelAbstractControl* FindControl(int id);
-    static bool IsAncestor(const VelAbstractControl* ancestor, const VelAbstractControl* control);
-    static VelAbstractControl* GetNativeAncestor(VelAbstractControl* control);
+    static bool IsAncestor(const VelAbstractControl* ancestor, const VelAbstractControl* control)
+    {
+        return VelControlGeometry::IsAncestor(ancestor, control);
+    }
+    static VelAbstractControl* GetNativeAncestor(VelAbstractControl* control)
+    {
+        return VelControlGeometry::GetNativeAncestor(control);
+    }
 
     // Deferred updates.
     void SetDispatching(bool enter);
@@ -115,10 +127,22 @@ public:
     void ComputeDirtyRegions(VelAbstractControl* window, const VelRegion& dirty, bool rebuild);
 
     // Coordinate mapping by absolute top-left corners; null stands for (0, 0).
-    static void MapRectToAncestor(const VelAbstractControl* from, const VelAbstractControl* to, RECT& rect);
-    static void MapRegion(const VelAbstractControl* from, const VelAbstractControl* to, VelRegion& region);
-    static void MapPointToControl(const VelAbstractControl* from, const VelAbstractControl* to, VelPoint& point);
-    static void MapPoints(const VelAbstractControl* from, const VelAbstractControl* to, std::vector<VelPoint>& points);
+    static void MapRectToAncestor(const VelAbstractControl* from, const VelAbstractControl* to, RECT& rect)
+    {
+        VelControlGeometry::MapRectToAncestor(from, to, rect);
+    }
+    static void MapRegion(const VelAbstractControl* from, const VelAbstractControl* to, VelRegion& region)
+    {
+        VelControlGeometry::MapRegion(from, to, region);
+    }
+    static void MapPointToControl(const VelAbstractControl* from, const VelAbstractControl* to, VelPoint& point)
+    {
+        VelControlGeometry::MapPointToControl(from, to, point);
+    }
+    static void MapPoints(const VelAbstractControl* from, const VelAbstractControl* to, std::vector<VelPoint>& points)
+    {
+        VelControlGeometry::MapPoints(from, to, points);
+    }
 
     void SetFullScreen(VelAbstractControl* control, DWORD flags);
 
@@ -169,17 +193,23 @@ private:
     void ForgetControl(VelAbstractControl* control);
     void RepaintChildWindowPlace(VelAbstractControl* control, const VelRect& old, VelUpdate update);
     VelWindowPaintState* FindPaintState(int windowId);
-    static VelAbstractControl* GetCanvasHolder(VelAbstractControl* control);
+    // The window that carries a request or a timer for the control of that
+    // id: its native ancestor's when it is registered, else the callback window.
+    HWND CarrierWindow(int id);
+    static VelAbstractControl* GetCanvasHolder(VelAbstractControl* control)
+    {
+        return VelControlGeometry::GetCanvasHolder(control);
+    }
 
     HINSTANCE m_module;
     VelCriticalSection m_lock;
-    VelAbstractControl* m_captured;
-    VelAbstractControl* m_focused;
+    VelInputFocus m_input;
     VelRenderer* m_renderer;
     VelRootControl* m_root;
     std::map<int, VelAbstractControl*> m_controls;
     std::map<int, VelWindowPaintState> m_paintStates;  // by window control id
     HWND m_callbackWindow;
+    VelNativeWindows m_windows;
     VelWindowMessages m_messages;
     VelInvalidation m_invalidation;
     VelTimerTable m_timers;

@@ -231,7 +231,8 @@ LRESULT VelWindowMessages::RouteMouse(VelAbstractControl* window, WPARAM wParam,
         return 0;
     VelDispatchScope dispatch(&m_core);
     VelPoint point(short(LOWORD(lParam)), short(HIWORD(lParam)));
-    VelAbstractControl* target = m_core.m_captured ? m_core.m_captured : window->ChildFromPoint(point, true);
+    VelAbstractControl* captured = m_core.m_input.GetCaptured();
+    VelAbstractControl* target = captured ? captured : window->ChildFromPoint(point, true);
     if (!target)
         target = window;
     else if (target != window)

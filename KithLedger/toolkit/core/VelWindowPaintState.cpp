@@ -55,8 +55,6 @@ void VelWindowPaintState::ForgetControl(int controlId)
     m_canvasAreas.erase(controlId);
 }
 
-// ---------------------------------------------------------------- bookkeeping
-
 void VelWindowPaintState::BuildControlList(VelAbstractControl* window)
 {
     VelControlPaintInfo info(window, true);
@@ -124,8 +122,6 @@ void VelWindowPaintState::ComputeDirtyRegions(VelAbstractControl* window, VelReg
         }
     }
 }
-
-// ---------------------------------------------------------------- painting
 
 void VelWindowPaintState::PaintInto(PaintPass& pass, VelAbstractControl* control, VelCanvas* target, const RECT& bounds,
                                     const VelRegion& area, const VelRegion& composite)

@@ -524,6 +524,32 @@ TEST_F(GridInsertionLayoutTest, ALayoutAfterAnAddMeasuresOnlyTheNewRow)
     EXPECT_EQ(measures, 101);
 }
 
+TEST_F(GridInsertionLayoutTest, ARefiledRowMovesMeasuringOnlyItselfAndPaintsAsAFreshView)
+{
+    grid->SetRowHeight(-1);
+    grid->SetSeparatorStyle(1);
+    VelGroupItem* group = Group(L"G");
+    group->SetSortMode(VelGroupItem::kAscending);
+    grid->AddGroup(group);
+    std::vector<MeasuredItem*> rows;
+    for (int i = 0; i < 30; ++i) {
+        rows.push_back(new MeasuredItem(L"row " + std::to_wstring(1000 + 2 * i), &measures));
+        grid->AddItemToGroup(rows.back(), group);
+    }
+    Settle();
+    measures = 0;
+    // Renamed to sort after its eighth neighbour: it moves down on screen.
+    rows[2]->SetText(L"row 1015 and a longer name");
+    group->ResortChild(rows[2]);
+    grid->NoteRefiled(rows[2]);
+    Settle();
+    EXPECT_TRUE(Layout().LastLayoutPlacedNoted());
+    EXPECT_EQ(measures, 1) << "only the moved row";
+    EXPECT_EQ(TextOf(Layout().GetCell(0, 8)), L"row 1015 and a longer name") << "after its header and seven rows";
+    EXPECT_TRUE(PaintedAsFresh());
+    ExpectAsAWholeLayout("after the move");
+}
+
 TEST_F(GridInsertionLayoutTest, RowsAddedBelowTheViewLeaveWhatItShowsAlone)
 {
     // Groups of 20-pixel rows, far taller than the view; the loader adds rows as a batch.

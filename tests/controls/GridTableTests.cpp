@@ -289,6 +289,36 @@ TEST(GridTable, RowMetricsFollowTheSettingsTheSeparatorsAndTheItems)
     EXPECT_EQ(table.layout.GetContentHeight(), kGroupRow);
 }
 
+TEST(GridTable, EachRowTakesTheLinesTheStyleDrawsAboveItAndBelowIt)
+{
+    // Rows: A's header, A1 (12), A22 (13), B's header, B1 (12); lines 2 wide.
+    struct Case {
+        int style;
+        bool groupSeparators;
+        std::vector<int> heights;
+    };
+    const Case cases[] = {
+        {0, true, {30, 12, 13, 30, 12}},   // no lines at all
+        {2, true, {30, 12, 13, 30, 12}},   // nor here
+        {1, false, {30, 14, 17, 32, 14}},  // a cell row's own line, and one above it after a cell row
+        {3, true, {30, 16, 17, 32, 16}},   // next to a group too
+    };
+    for (const Case& c : cases) {
+        Table table;
+        table.settings.separatorStyle = c.style;
+        table.settings.groupSeparators = c.groupSeparators;
+        table.settings.separatorWidth = 2;
+        table.settings.rowHeight = -1;
+        table.Fill(L"A", {1, 22});
+        table.Fill(L"B", {1});
+        table.Lay();
+        std::vector<int> heights;
+        for (int r = 0; r < table.layout.GetRowCount(); ++r)
+            heights.push_back(table.layout.GetRowBottom(r) - table.layout.GetRowStart(r));
+        EXPECT_EQ(heights, c.heights) << "style " << c.style;
+    }
+}
+
 TEST(GridTable, InsertionsBelowAHeightAreToldApartFromOnesThatMoveWhatShows)
 {
     // A: header to 30, rows of 20 to 130; C: header to 160, rows to 260.
@@ -323,5 +353,70 @@ TEST(GridTable, InsertionsBelowAHeightAreToldApartFromOnesThatMoveWhatShows)
         table.Lay();
         EXPECT_TRUE(table.layout.LastLayoutPlacedNoted()) << c.row;
         EXPECT_EQ(Table::Shape(table.layout), table.Fresh()) << c.row;
+    }
+}
+
+TEST(GridTable, AMovedRowLandsWhereAWholeLayoutPutsItAndNoOtherRowIsMeasured)
+{
+    // A row renamed, then moved as a list moves it: re-sorted in its group,
+    // or out of one group and into another, made for it when missing.
+    struct Move {
+        const wchar_t* row;
+        const wchar_t* to;  // the group that holds it afterwards
+        const wchar_t* text;
+        bool placed;  // moved without a whole layout
+    };
+    const Move moves[] = {
+        {L"B4", L"B", L"B9", true},   // down in its group
+        {L"B8", L"B", L"B0", true},   // up in it
+        {L"D5", L"D", L"D5", true},   // where it was
+        {L"B4", L"D", L"D4", true},   // into a group below
+        {L"D5", L"B", L"B5", true},   // into a group above
+        {L"D3", L"C", L"C3", true},   // into a new group between
+        {L"F1", L"B", L"B1", false},  // out of a group it leaves empty: the group hides
+    };
+    for (const Look& look : kLooks) {
+        for (const Move& move : moves) {
+            Table table;
+            Apply(table, look);
+            table.Fill(L"B", {2, 4, 8});
+            table.Fill(L"D", {3, 5});
+            table.Fill(L"F", {1});
+            table.Lay();
+            Row* row = nullptr;
+            for (Row* r : table.rows)
+                if (r->GetText() == move.row)
+                    row = r;
+            ASSERT_NE(row, nullptr);
+            VelGroupItem* from = row->GetParentGroups().front();
+            std::vector<int> before;
+            for (Row* r : table.rows)
+                before.push_back(r->measures);
+
+            row->SetText(move.text);
+            VelGroupItem* to = table.Group(move.to);
+            if (!to)
+                to = table.AddGroup(move.to);
+            if (to == from) {
+                from->ResortChild(row);
+            } else {
+                const VelGroupItem::ItemPtr keep = row->weak_from_this().lock();
+                from->RemoveChild(row);
+                from->SetVisible(from->HasChildren());
+                to->AddChild(keep);
+                table.layout.NoteInserted(row, to);
+            }
+            table.layout.NoteMoved(row);
+            table.Lay();
+
+            const std::string when = Name(look) + ", " + std::string(move.row, move.row + 2) + " to " +
+                                     std::string(move.text, move.text + 2);
+            EXPECT_EQ(table.layout.LastLayoutPlacedNoted(), move.placed) << when;
+            if (move.placed && look.rowHeight == -1)
+                for (size_t r = 0; r < table.rows.size(); ++r)
+                    if (table.rows[r] != row)
+                        EXPECT_EQ(table.rows[r]->measures, before[r]) << when << ": another row was measured";
+            EXPECT_EQ(Table::Shape(table.layout), table.Fresh()) << when;
+        }
     }
 }

@@ -49,6 +49,7 @@ int VelGridLayout::Layout(VelCanvas* canvas, int viewWidth)
     m_params = CurrentParams();
     m_inserted.clear();
     m_addedGroups.clear();
+    m_moved.clear();
     m_needsFullLayout = false;
     m_cellWidth = int(unsigned(std::abs(viewWidth)) / unsigned(m_settings.columns));
     return m_cellWidth;
@@ -82,6 +83,20 @@ void VelGridLayout::NoteGroupAdded(VelGroupItem* group)
     m_addedGroups.push_back(group);
 }
 
+void VelGridLayout::NoteMoved(VelItem* item)
+{
+    ++m_rowsGeneration;
+    m_shownChildren.clear();
+    if (m_needsFullLayout || std::find(m_moved.begin(), m_moved.end(), item) != m_moved.end())
+        return;
+    // Each costs a walk over the table: past a few, a whole layout costs no more.
+    if (m_moved.size() >= kMostMoved) {
+        RequireFullLayout();
+        return;
+    }
+    m_moved.push_back(item);
+}
+
 void VelGridLayout::NoteRowsChanged()
 {
     ++m_rowsGeneration;
@@ -101,6 +116,7 @@ void VelGridLayout::RequireFullLayout()
     m_needsFullLayout = true;
     m_inserted.clear();
     m_addedGroups.clear();
+    m_moved.clear();
 }
 
 void VelGridLayout::SetShownChildren(std::vector<ShownChildren> shown)

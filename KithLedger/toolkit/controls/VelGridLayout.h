@@ -53,6 +53,11 @@ public:
     // A group taken in; the next layout places it with its rows, when every
     // one of them was noted by NoteInserted.
     void NoteGroupAdded(VelGroupItem* group);
+    // A row already laid out moved: re-sorted in its group, or out of one
+    // group and into others. The next layout takes its rows out and puts them
+    // back where its groups hold it now, the other rows kept, unless anything
+    // else changed too.
+    void NoteMoved(VelItem* item);
     // Anything else changed in the groups or their rows: the shown lists go
     // and the next layout builds the table afresh.
     void NoteRowsChanged();
@@ -164,7 +169,7 @@ private:
         std::vector<GroupShot> shots;
     };
     enum RowKind : BYTE { kCellRow = 0, kGroupRow = 1, kWholeRow = 2 };
-    enum : size_t { kMostInserted = 512 };
+    enum : size_t { kMostInserted = 512, kMostMoved = 16 };
 
     static RowKind KindOf(const VelItem* item);
     // A collapsed group: the children after it are not placed.
@@ -189,6 +194,10 @@ private:
     // Whether only noted rows and groups changed, as far as the settings and
     // the groups' count tell.
     bool MayLayoutInserted() const;
+    // Takes the moved rows out of the table and notes them as inserted into
+    // the groups that hold them now; false when the table cannot be patched so.
+    bool TakeOutMoved();
+    void TakeOutRow(size_t row, size_t shot);
     // The noted rows by address; false when one is hidden or takes a whole row.
     bool SortedInsertions(std::vector<const VelItem*>* out) const;
     // Places the noted rows into the table as it stands; false, with the
@@ -226,6 +235,7 @@ private:
     std::vector<GroupShot> m_groupShots;
     std::vector<Insertion> m_inserted;
     std::vector<const VelGroupItem*> m_addedGroups;
+    std::vector<VelItem*> m_moved;
     bool m_needsFullLayout;
     bool m_lastLayoutInserted;  // the last layout only placed noted rows
     int m_firstChangedRow;      // INT_MAX when no row changed since the last layout

@@ -27,7 +27,8 @@ bool VelGridLayout::SortedInsertions(std::vector<const VelItem*>* out) const
 
 bool VelGridLayout::InsertionsOnlyBelow(int bottom) const
 {
-    if ((m_inserted.empty() && m_addedGroups.empty()) || !MayLayoutInserted() ||
+    // A moved row may have left a place above the cut.
+    if ((m_inserted.empty() && m_addedGroups.empty()) || !m_moved.empty() || !MayLayoutInserted() ||
         m_rowBottoms.size() != m_rowKinds.size())
         return false;
     // Rows up to `cut` show at least in part; a new row placed at or before it moves what shows.
@@ -69,6 +70,10 @@ bool VelGridLayout::InsertionsOnlyBelow(int bottom) const
 bool VelGridLayout::LayoutInserted(VelCanvas* canvas)
 {
     if (!MayLayoutInserted())
+        return false;
+    // The table may change from here on: when the plan fails after all, a
+    // whole layout builds it again.
+    if (!m_moved.empty() && !TakeOutMoved())
         return false;
     InsertPlan plan;
     // Every change since the last layout must be one of the insertions
@@ -237,4 +242,49 @@ void VelGridLayout::ApplyPlan(const std::vector<NewRow>& rows)
         end = before;
     }
     m_firstChangedRow = std::min(m_firstChangedRow, rows.front().before);
+}
+
+bool VelGridLayout::TakeOutMoved()
+{
+    for (VelItem* item : m_moved) {
+        size_t shot = 0;
+        for (size_t row = 0; row < m_cells.size(); ++row) {
+            if (m_cells[row] != item)
+                continue;
+            while (shot < m_groupShots.size() && size_t(m_groupShots[shot].firstRow + m_groupShots[shot].rows) <= row)
+                ++shot;
+            // Only a group whose rows are its children, one each, can lose one.
+            if (shot == m_groupShots.size() || !m_groupShots[shot].patchable || RowKind(m_rowKinds[row]) != kCellRow)
+                return false;
+            TakeOutRow(row--, shot);
+        }
+    }
+    // Back in as rows added to each group that holds them now, and only so.
+    m_inserted.erase(std::remove_if(m_inserted.begin(), m_inserted.end(),
+                                    [this](const Insertion& insertion) {
+                                        return std::find(m_moved.begin(), m_moved.end(), insertion.item) !=
+                                               m_moved.end();
+                                    }),
+                     m_inserted.end());
+    for (VelItem* item : m_moved) {
+        std::vector<VelGroupItem*> parents = item->GetParentGroups();
+        std::sort(parents.begin(), parents.end());
+        parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+        for (VelGroupItem* group : parents)
+            if (group->ContainsChild(item))
+                m_inserted.push_back(Insertion{item, group});
+    }
+    return true;
+}
+
+void VelGridLayout::TakeOutRow(size_t row, size_t shot)
+{
+    m_cells.erase(m_cells.begin() + row);
+    m_rowKinds.erase(m_rowKinds.begin() + row);
+    m_rowBases.erase(m_rowBases.begin() + row);
+    --m_groupShots[shot].rows;
+    --m_groupShots[shot].children;
+    for (size_t s = shot + 1; s < m_groupShots.size(); ++s)
+        --m_groupShots[s].firstRow;
+    m_firstChangedRow = std::min(m_firstChangedRow, int(row));
 }

@@ -167,6 +167,15 @@ void VelGridView::SetLayoutDirty(bool dirty)
     RepaintWhole();
 }
 
+void VelGridView::NoteRefiled(VelItem* item)
+{
+    Lock lock(this);
+    m_layout.NoteMoved(item);
+    m_layoutDirty = 1;
+    m_selection.DropPressed();
+    RepaintWhole();
+}
+
 void VelGridView::SetLayoutDirtyForSize()
 {
     Lock lock(this);

@@ -99,6 +99,11 @@ public:
     // As SetLayoutDirty(true) for a new size of the view alone: the rows,
     // their groups and which of them show stay as they were.
     void SetLayoutDirtyForSize();
+    // An item the grid holds moved among or between its groups (re-sorted in
+    // one, or out of some and into others through the groups' and the grid's
+    // own operations): as SetLayoutDirty(true), but the next layout moves its
+    // rows instead of laying out every row, unless something else changed too.
+    void NoteRefiled(VelItem* item);
     // The shown rows of one group, as positions among its children in their order.
     typedef VelGridLayout::ShownChildren ShownChildren;
     // For an owner that has just shown and hidden rows and knows which of each

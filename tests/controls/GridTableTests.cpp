@@ -420,3 +420,46 @@ TEST(GridTable, AMovedRowLandsWhereAWholeLayoutPutsItAndNoOtherRowIsMeasured)
         }
     }
 }
+
+TEST(GridTable, AFilterStepRightAfterRowsWerePlacedOrMovedMeasuresNoRowAgain)
+{
+    // The rows changed between two layouts: one added, or one moved.
+    for (const bool moved : {false, true}) {
+        Table table;
+        table.settings.rowHeight = -1;
+        VelGroupItem* b = table.Fill(L"B", {2, 4, 8});
+        table.Fill(L"D", {3, 5});
+        table.Lay();
+        if (moved) {
+            Row* row = table.rows[0];
+            row->SetText(L"B6");
+            b->ResortChild(row);
+            table.layout.NoteMoved(row);
+        } else {
+            table.Add(b, L"B6");
+        }
+        table.Lay();
+        ASSERT_TRUE(table.layout.LastLayoutPlacedNoted());
+        std::vector<int> before;
+        for (Row* row : table.rows)
+            before.push_back(row->measures);
+
+        // A filter step hides two rows and hands over what shows.
+        table.rows[1]->SetVisible(false);
+        table.rows[3]->SetVisible(false);
+        std::vector<VelGridLayout::ShownChildren> shown;
+        for (const boost::shared_ptr<VelGroupItem>& group : table.groups) {
+            VelGridLayout::ShownChildren lists{group.get(), std::vector<uint32_t>()};
+            for (size_t p = 0; p < group->GetChildCount(); ++p)
+                if (!group->GetChildren()[p]->IsHidden())
+                    lists.positions.push_back(uint32_t(p));
+            shown.push_back(lists);
+        }
+        table.layout.SetShownChildren(shown);
+        table.Lay();
+        const std::string when = moved ? "after a move" : "after an add";
+        for (size_t r = 0; r < table.rows.size(); ++r)
+            EXPECT_EQ(table.rows[r]->measures, before[r]) << when << ": row " << r << " measured again";
+        EXPECT_EQ(Table::Shape(table.layout), table.Fresh()) << when;
+    }
+}

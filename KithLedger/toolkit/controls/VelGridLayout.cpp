@@ -16,7 +16,7 @@ const size_t kRowsAhead = 8;
 VelGridLayout::VelGridLayout(const Groups& groups, const Settings& settings)
     : m_groups(groups), m_settings(settings), m_cellWidth(0), m_tallestRow(INT_MIN), m_needsFullLayout(true),
       m_lastLayoutInserted(false), m_firstChangedRow(0), m_params(), m_rowsGeneration(0), m_shownGeneration(0),
-      m_childBasesGeneration(0), m_childBasesParams()
+      m_childBasesGeneration(0), m_childBasesParams(), m_tableGeneration(0), m_tableHolds(false)
 {
 }
 
@@ -51,6 +51,8 @@ int VelGridLayout::Layout(VelCanvas* canvas, int viewWidth)
     m_addedGroups.clear();
     m_moved.clear();
     m_needsFullLayout = false;
+    m_tableGeneration = m_rowsGeneration;
+    m_tableHolds = true;
     m_cellWidth = int(unsigned(std::abs(viewWidth)) / unsigned(m_settings.columns));
     return m_cellWidth;
 }
@@ -219,8 +221,7 @@ bool VelGridLayout::PrepareChildBases()
         return false;
     const Params params = CurrentParams();
     if (m_childBasesGeneration != m_rowsGeneration || !(m_childBasesParams == params)) {
-        m_childBases.clear();
-        m_childKinds.clear();
+        SeedChildBases();
         m_childBasesGeneration = m_rowsGeneration;
         m_childBasesParams = params;
     }
@@ -229,10 +230,33 @@ bool VelGridLayout::PrepareChildBases()
     return true;
 }
 
+void VelGridLayout::SeedChildBases()
+{
+    m_childBases.clear();
+    m_childKinds.clear();
+    // A layout that only placed new or moved rows left the heights kept for
+    // the shown lists behind; the table it made has them.
+    if (!m_tableHolds || m_tableGeneration != m_rowsGeneration || !(m_params == CurrentParams()) ||
+        m_groupShots.size() != m_groups.size() || m_rowKinds.size() != m_cells.size())
+        return;
+    m_childBases.resize(m_groups.size());
+    m_childKinds.resize(m_groups.size());
+    for (size_t g = 0; g < m_groups.size(); ++g) {
+        const GroupShot& shot = m_groupShots[g];
+        if (shot.group != m_groups[g].get() || !shot.patchable || shot.collapsed)
+            continue;
+        // One row a child, in the children's order, after the header.
+        const size_t first = size_t(shot.firstRow) + (shot.headerShown ? 1 : 0);
+        m_childBases[g].assign(m_rowBases.begin() + first, m_rowBases.begin() + first + shot.children);
+        m_childKinds[g].assign(shot.children, BYTE(kCellRow));
+    }
+}
+
 void VelGridLayout::BuildCells(VelCanvas* canvas)
 {
-    StartTable();
+    // First: the table as it stands may give the heights kept for the shown lists.
     const bool shownLists = PrepareChildBases();
+    StartTable();
     for (size_t g = 0; g < m_groups.size(); ++g)
         m_groupShots.push_back(PlaceGroup(canvas, g, shownLists));
     while (m_cells.size() % Columns())
@@ -503,6 +527,7 @@ int VelGridLayout::MeasureRow(VelCanvas* canvas, int row) const
 void VelGridLayout::ForgetItem(const VelItem* item)
 {
     RequireFullLayout();
+    m_tableHolds = false;
     std::replace(m_cells.begin(), m_cells.end(), const_cast<VelItem*>(item), static_cast<VelItem*>(nullptr));
     for (Section& section : m_sections)
         if (section.group == item)
@@ -512,6 +537,7 @@ void VelGridLayout::ForgetItem(const VelItem* item)
 void VelGridLayout::ForgetAll()
 {
     RequireFullLayout();
+    m_tableHolds = false;
     m_cells.clear();
     m_rowKinds.clear();
     m_rowBases.clear();

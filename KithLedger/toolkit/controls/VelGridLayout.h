@@ -182,6 +182,9 @@ private:
     void StartTable();
     // Whether the shown lists may serve, with the heights kept for them made current.
     bool PrepareChildBases();
+    // The heights kept for the shown lists, taken from the table where it was
+    // laid out for these very rows; -1 (to be measured) elsewhere.
+    void SeedChildBases();
     GroupShot PlaceGroup(VelCanvas* canvas, size_t index, bool shownLists);
     PlacedChildren PlaceShownChildren(VelCanvas* canvas, size_t index, const ShownChildren& shown);
     PlacedChildren PlaceAllChildren(VelCanvas* canvas, size_t index, bool shownLists);
@@ -252,4 +255,7 @@ private:
     std::vector<std::vector<BYTE>> m_childKinds;  // the row kind of each, once measured
     unsigned m_childBasesGeneration;
     Params m_childBasesParams;
+    // The rows generation the table was last laid out for, while it holds.
+    unsigned m_tableGeneration;
+    bool m_tableHolds;
 };

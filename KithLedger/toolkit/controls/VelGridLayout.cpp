@@ -1,3 +1,4 @@
+// The grid's table of rows: building it, measuring its rows, and the hit tests over it.
 #include "VelGridLayout.h"
 
 #include "VelGroupItem.h"

@@ -1,3 +1,4 @@
+// The grid's selection and pressed cell, told to their owner through the functions it hands over.
 #include "VelGridSelection.h"
 
 #include "VelGridLayout.h"

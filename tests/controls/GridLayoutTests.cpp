@@ -100,6 +100,7 @@ TEST(ItemIterator, EndsCleanlyOnEmptyGroupsAndEmptyLists)
 class GridLayoutTest : public GridFixture {
 protected:
     VelGridViewPainter* Painter() { return grid->GetPainter(); }
+    const VelGridLayout& Layout() { return grid->GetLayout(); }
     // The table as texts, rows separated by "|".
     std::wstring Table()
     {
@@ -250,10 +251,10 @@ TEST_F(GridLayoutTest, TheFloatingLabelNamesTheGroupAtTheTop)
     VelGroupItem* b = Fill(L"B", 30);
     Settle();
     VelGridViewPainter* painter = Painter();
-    EXPECT_EQ(painter->GroupAtY(0), a);
-    EXPECT_EQ(painter->GroupAtY(230), a);
-    EXPECT_EQ(painter->GroupAtY(231), b);
-    EXPECT_EQ(painter->GroupAtY(-5), nullptr) << "pulled past the top: no label";
+    EXPECT_EQ(grid->GetLayout().GroupAtY(0), a);
+    EXPECT_EQ(grid->GetLayout().GroupAtY(230), a);
+    EXPECT_EQ(grid->GetLayout().GroupAtY(231), b);
+    EXPECT_EQ(grid->GetLayout().GroupAtY(-5), nullptr) << "pulled past the top: no label";
     EXPECT_EQ(painter->GetCurrentLabel(), a);
 
     // The label is drawn in white over the green header and the grey rows.
@@ -311,11 +312,11 @@ protected:
     {
         std::wstring out = Table();
         for (int r = 0; r < Painter()->GetRowCount(); ++r) {
-            const VelGroupItem* group = Painter()->GroupAtY(Painter()->GetRowBottom(r));
+            const VelGroupItem* group = Layout().GroupAtY(Painter()->GetRowBottom(r));
             out += L" " + std::to_wstring(Painter()->GetRowBottom(r)) + L"/" +
-                   std::to_wstring(Painter()->GetRowHeight(r)) + L"/" + (group ? group->GetText() : L"-");
+                   std::to_wstring(Layout().GetRowHeight(r)) + L"/" + (group ? group->GetText() : L"-");
         }
-        out += L" tallest " + std::to_wstring(Painter()->GetTallestRow()) + L" content " +
+        out += L" tallest " + std::to_wstring(Layout().GetTallestRow()) + L" content " +
                std::to_wstring(grid->GetContentHeight());
         return out;
     }
@@ -495,7 +496,7 @@ TEST_F(GridInsertionLayoutTest, LayoutsThatOnlyPlaceRowsFollowingOneAnotherMatch
             if (batch)
                 grid->EndUpdate();
             Settle();
-            EXPECT_TRUE(Painter()->LastLayoutPlacedNoted()) << "layout " << i;
+            EXPECT_TRUE(Layout().LastLayoutPlacedNoted()) << "layout " << i;
         }
         ExpectAsAWholeLayout("after " + std::to_string(layouts.size()) + " layouts");
     }
@@ -514,13 +515,39 @@ TEST_F(GridInsertionLayoutTest, ALayoutAfterAnAddMeasuresOnlyTheNewRow)
     grid->AddItemToGroup(new MeasuredItem(L"row 1050a", &measures), group);
     Settle();
     EXPECT_EQ(measures, 1);
-    EXPECT_EQ(TextOf(Painter()->GetCell(0, 52)), L"row 1050a") << "after its header and the 51 rows before it";
+    EXPECT_EQ(TextOf(Layout().GetCell(0, 52)), L"row 1050a") << "after its header and the 51 rows before it";
 
     // Anything but an add lays every row out again.
     measures = 0;
     grid->SetLayoutDirty(true);
     Settle();
     EXPECT_EQ(measures, 101);
+}
+
+TEST_F(GridInsertionLayoutTest, ARefiledRowMovesMeasuringOnlyItselfAndPaintsAsAFreshView)
+{
+    grid->SetRowHeight(-1);
+    grid->SetSeparatorStyle(1);
+    VelGroupItem* group = Group(L"G");
+    group->SetSortMode(VelGroupItem::kAscending);
+    grid->AddGroup(group);
+    std::vector<MeasuredItem*> rows;
+    for (int i = 0; i < 30; ++i) {
+        rows.push_back(new MeasuredItem(L"row " + std::to_wstring(1000 + 2 * i), &measures));
+        grid->AddItemToGroup(rows.back(), group);
+    }
+    Settle();
+    measures = 0;
+    // Renamed to sort after its eighth neighbour: it moves down on screen.
+    rows[2]->SetText(L"row 1015 and a longer name");
+    group->ResortChild(rows[2]);
+    grid->NoteRefiled(rows[2]);
+    Settle();
+    EXPECT_TRUE(Layout().LastLayoutPlacedNoted());
+    EXPECT_EQ(measures, 1) << "only the moved row";
+    EXPECT_EQ(TextOf(Layout().GetCell(0, 8)), L"row 1015 and a longer name") << "after its header and seven rows";
+    EXPECT_TRUE(PaintedAsFresh());
+    ExpectAsAWholeLayout("after the move");
 }
 
 TEST_F(GridInsertionLayoutTest, RowsAddedBelowTheViewLeaveWhatItShowsAlone)

@@ -337,9 +337,14 @@ void VelListView::Refile(VelItem* item)
         group->RemoveChild(item);
         FollowChildren(group);
     }
-    for (VelGroupItem* group : wanted)
-        Join(item, group);
-    SetLayoutDirty(true);
+    // Joining a group it is in already would only lay every row out again.
+    for (VelGroupItem* group : wanted) {
+        if (group->ContainsChild(item))
+            FollowChildren(group);
+        else
+            Join(item, group);
+    }
+    NoteRefiled(item);
 }
 
 void VelListView::AddItem(VelItem* item)

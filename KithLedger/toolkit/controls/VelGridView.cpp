@@ -17,15 +17,10 @@
 namespace {
 
 const wchar_t kDefaultGroupName[] = L"(Unclassified)";
-const wchar_t kDefaultGroupKey[] = L"$$NOGROUP$$";
-const UINT kDefaultGroupFormat = 0x8020;  // single line, end ellipsis
-const DWORD kPressedLookPauseMs = 50;
 
 bool HasArea(const RECT& rect) { return rect.right != rect.left && rect.bottom != rect.top; }
 
 }  // namespace
-
-// ---------------------------------------------------------------- lock
 
 VelGridView::Lock::Lock(VelGridView* grid) : m_grid(grid)
 {
@@ -47,17 +42,17 @@ VelGridView::Lock::~Lock()
     grid->InvalidateRect(area);
 }
 
-// ---------------------------------------------------------------- life
-
 VelGridView::VelGridView(VelObject* owner, const std::string& name)
-    : VelControl(owner, name), m_groupComparator(nullptr), m_groupsInOrder(1), m_columns(1), m_layoutDirty(1),
-      m_painter(nullptr), m_rowHeight(20), m_groupRowHeight(-1), m_separatorStyle(0), m_selectable(0), m_multiSelect(0),
-      m_pressedItem(nullptr), m_candidate(nullptr), m_collapsibleGroups(0), m_spareFlag(1), m_hideEmptyGroups(0),
-      m_groupSortMode(kSortNone), m_defaultGroupName(kDefaultGroupName), m_groupLabels(0), m_labelTop(0),
-      m_labelMode(kLabelAlways), m_lockDepth(0), m_hasDeferred(0), m_deferredArea{0, 0, 0, 0}, m_updateSuspended(0),
-      m_labelTimer(nullptr), m_pressTimer(nullptr), m_labelShown(0), m_selectOnClick(0), m_repaintPending(0),
-      m_separatorWidth(1), m_groupSeparators(0), m_scrollbar(nullptr), m_rowsGeneration(0), m_shownGeneration(0),
-      m_mouseCaptured(0), m_holdHandled(0), m_holdItem(nullptr), m_bottomClearance(0)
+    : VelControl(owner, name), m_groupComparator(nullptr), m_groupsInOrder(1), m_settings(),
+      m_layout(m_groups, m_settings),
+      m_selection(
+          m_layout,
+          [this](VelItem* item, const VelPoint& cell, bool invalidate) { QueueItemRedraw(item, cell, invalidate); },
+          [this] { RaiseSelectionChanged(); }),
+      m_layoutDirty(1), m_painter(nullptr), m_collapsibleGroups(0), m_spareFlag(1), m_groupSortMode(kSortNone),
+      m_defaultGroupName(kDefaultGroupName), m_labelTop(0), m_labelMode(kLabelAlways), m_lockDepth(0),
+      m_hasDeferred(0), m_deferredArea{0, 0, 0, 0}, m_updateSuspended(0), m_labelTimer(nullptr), m_pressTimer(nullptr),
+      m_labelShown(0), m_repaintPending(0), m_scrollbar(nullptr), m_mouseCaptured(0), m_bottomClearance(0)
 {
     AddGroup(MakeDefaultGroup(m_defaultGroupName));
 }
@@ -77,16 +72,8 @@ VelGridView::~VelGridView()
     delete m_painter;
     m_painter = nullptr;
     m_redrawQueue.clear();
-    m_selection.clear();
     m_keys.clear();
     m_owners.Clear();
-}
-
-VelGroupItem* VelGridView::MakeDefaultGroup(const std::wstring& name)
-{
-    VelGroupItem* group = new VelGroupItem(name, kDefaultGroupKey, kDefaultGroupFormat);
-    group->SetVisible(false);
-    return group;
 }
 
 const wchar_t* VelGridView::GetClassName() const { return L"VelGridView"; }
@@ -136,8 +123,6 @@ void VelGridView::PlaceScrollbar(int width)
                                         VelRect(client.GetWidth() - width, 0, client.GetWidth(), client.GetHeight()));
 }
 
-// ---------------------------------------------------------------- repainting
-
 void VelGridView::Invalidate(const RECT* rect)
 {
     if (!IsCreated())
@@ -177,11 +162,17 @@ void VelGridView::SetLayoutDirty(bool dirty)
     m_layoutDirty = dirty ? 1 : 0;
     if (!dirty)
         return;
-    ++m_rowsGeneration;
-    m_shownChildren.clear();
-    if (m_painter)
-        m_painter->RequireFullLayout();
-    m_pressedItem = nullptr;
+    m_layout.NoteRowsChanged();
+    m_selection.DropPressed();
+    RepaintWhole();
+}
+
+void VelGridView::NoteRefiled(VelItem* item)
+{
+    Lock lock(this);
+    m_layout.NoteMoved(item);
+    m_layoutDirty = 1;
+    m_selection.DropPressed();
     RepaintWhole();
 }
 
@@ -191,57 +182,40 @@ void VelGridView::SetLayoutDirtyForSize()
     m_layoutDirty = 1;
     if (m_painter)
         m_painter->NoteResized();
-    m_pressedItem = nullptr;
+    m_selection.DropPressed();
     RepaintWhole();
 }
 
 void VelGridView::SetShownChildren(std::vector<ShownChildren> shown)
 {
     Lock lock(this);
-    m_shownChildren = std::move(shown);
-    m_shownGeneration = m_rowsGeneration;
+    m_layout.SetShownChildren(std::move(shown));
     m_layoutDirty = 1;
-    if (m_painter)
-        m_painter->RequireFullLayout();
-    m_pressedItem = nullptr;
+    m_selection.DropPressed();
     RepaintWhole();
 }
 
 const VelGridView::ShownChildren* VelGridView::GetShownChildren(size_t index, const VelGroupItem* group) const
 {
-    if (m_shownGeneration != m_rowsGeneration || m_shownChildren.empty())
-        return nullptr;
-    // Both lists keep the groups' order, so the same index nearly always holds.
-    if (index < m_shownChildren.size() && m_shownChildren[index].group == group)
-        return &m_shownChildren[index];
-    for (const ShownChildren& shown : m_shownChildren)
-        if (shown.group == group)
-            return &shown;
-    return nullptr;
+    return m_layout.GetShownChildren(index, group);
 }
 
 void VelGridView::NoteGroupAdded(VelGroupItem* group)
 {
     // As SetLayoutDirty, but the next layout places the group and its rows
     // without laying out the others again.
-    ++m_rowsGeneration;
-    m_shownChildren.clear();
-    if (m_painter)
-        m_painter->NoteGroupAdded(group);
+    m_layout.NoteGroupAdded(group);
     m_layoutDirty = 1;
-    m_pressedItem = nullptr;
+    m_selection.DropPressed();
     RepaintWhole();
 }
 
 void VelGridView::NoteInserted(VelItem* item, VelGroupItem* group)
 {
     // As SetLayoutDirty, but the next layout only places the new row.
-    ++m_rowsGeneration;
-    m_shownChildren.clear();
-    if (m_painter)
-        m_painter->NoteInserted(item, group);
+    m_layout.NoteInserted(item, group);
     m_layoutDirty = 1;
-    m_pressedItem = nullptr;
+    m_selection.DropPressed();
     RepaintWhole();
 }
 
@@ -272,13 +246,13 @@ void VelGridView::InvalidateChanges()
         }
     // Rows that all went below the view change only the scroll range: they
     // are laid out now, and what shows stays as it was painted.
-    if (m_layoutDirty && m_painter && m_painter->InsertionsOnlyBelow(GetScrollState()->position + client.GetHeight())) {
+    if (m_layoutDirty && m_painter && m_layout.InsertionsOnlyBelow(GetScrollState()->position + client.GetHeight())) {
         if (VelCanvas* canvas = GetLayoutCanvas()) {
             m_painter->Layout(canvas);
             m_layoutDirty = 0;
             Notified.Invoke(this, nullptr);
             // A group shown or hidden meanwhile made it lay out every row.
-            if (!m_painter->LastLayoutPlacedNoted())
+            if (!m_layout.LastLayoutPlacedNoted())
                 Invalidate(nullptr);
             return;
         }
@@ -329,266 +303,22 @@ void VelGridView::ClearRedrawQueue()
     m_redrawQueue.clear();
 }
 
-// ---------------------------------------------------------------- groups
-
-VelGroupItem* VelGridView::FindGroup(const std::wstring& name)
-{
-    if (name.empty())
-        throw std::invalid_argument("Null group name specified.");
-    Lock lock(this);
-    for (const GroupPtr& group : m_groups)
-        if (group->GetText() == name)
-            return group.get();
-    return nullptr;
-}
-
-VelGroupItem* VelGridView::GetDefaultGroup() { return FindGroup(m_defaultGroupName); }
-
-void VelGridView::AddGroup(VelGroupItem* group)
-{
-    if (!group)
-        throw std::invalid_argument("Null group specified.");
-    Lock lock(this);
-    // A group some shared pointer owns already is joined, never wrapped a second time.
-    GroupPtr owned = boost::static_pointer_cast<VelGroupItem>(group->weak_from_this().lock());
-    const GroupPtr added = owned ? owned : GroupPtr(group);
-    if (!m_groupsInOrder) {
-        m_groups.push_back(added);
-        SortGroups();
-        return;
-    }
-    // After its equals, as a stable sort would put it; groups that keep
-    // their order take a search each instead of a sort of them all.
-    Groups::iterator at = m_groups.end();
-    VelGroupItem::WithOrder<VelGroupItem>(m_groupSortMode, m_groupComparator, [&](auto before) {
-        at = std::upper_bound(m_groups.begin(), m_groups.end(), added, before);
-    });
-    m_groups.insert(at, added);
-    NoteGroupAdded(group);
-}
-
-DWORD VelGridView::RemoveGroup(VelGroupItem* group)
-{
-    Lock lock(this);
-    for (Groups::iterator it = m_groups.begin(); it != m_groups.end(); ++it) {
-        if (it->get() != group)
-            continue;
-        const GroupPtr keep = *it;
-        group->ClearChildren();
-        m_groups.erase(it);
-        ForgetItem(group);
-        SetLayoutDirty(true);
-        return 0;
-    }
-    return kStatusGroupNotHeld;
-}
-
-void VelGridView::RemoveAllGroups()
-{
-    Lock lock(this);
-    for (const GroupPtr& group : m_groups)
-        ForgetItem(group.get());
-    m_groups.clear();
-    m_groupsInOrder = 1;
-    SetLayoutDirty(true);
-}
-
-void VelGridView::SortGroups()
-{
-    Lock lock(this);
-    VelGroupItem::SortByMode(m_groups, m_groupSortMode, m_groupComparator);
-    m_groupsInOrder = 1;
-    SetLayoutDirty(true);
-}
-
-void VelGridView::ExpandAllGroups()
-{
-    Lock lock(this);
-    for (const GroupPtr& group : m_groups)
-        group->SetCollapsed(false);
-    SetLayoutDirty(true);
-}
-
-void VelGridView::CollapseAllGroups()
-{
-    Lock lock(this);
-    for (const GroupPtr& group : m_groups)
-        group->SetCollapsed(true);
-    SetLayoutDirty(true);
-}
-
-int VelGridView::GetGroupRowCount(VelGroupItem* group)
-{
-    Lock lock(this);
-    return group ? int(std::ceil(double(group->GetChildCount()) / double(m_columns))) : 0;
-}
-
-VelItem* VelGridView::GetItemInGroupAt(VelGroupItem* group, int column, int row)
-{
-    Lock lock(this);
-    if (!group || column < 0 || column >= m_columns || row < 0)
-        return nullptr;
-    const size_t index = size_t(column) + size_t(m_columns) * size_t(row);
-    return index < group->GetChildCount() ? group->GetChildren()[index].get() : nullptr;
-}
-
-VelItemIterator VelGridView::GetItemIterator()
-{
-    Lock lock(this);
-    return VelItemIterator(m_groups);
-}
-
-// ---------------------------------------------------------------- items
-
-void VelGridView::AddItem(VelItem* item)
-{
-    Lock lock(this);
-    VelGroupItem* group = FindGroup(m_defaultGroupName);
-    if (!group) {
-        // Every group went, the default one too: items without a group of their own need it back.
-        group = MakeDefaultGroup(m_defaultGroupName);
-        AddGroup(group);
-    }
-    AddItemToGroup(item, group);
-}
-
-void VelGridView::AddItemToGroup(VelItem* item, VelGroupItem* group)
-{
-    if (!item)
-        throw std::invalid_argument("Null item specified.");
-    if (!group)
-        throw std::invalid_argument("Null group specified.");
-    Lock lock(this);
-    const ItemPtr* owner = m_owners.Find(item);
-    if (!owner) {
-        ItemPtr owned = item->weak_from_this().lock();
-        if (!owned)
-            owned.reset(item);
-        // The set's own share is handed on: no count changed twice for nothing.
-        owner = m_owners.Take(std::move(owned));
-        m_keys[item->GetKey()] = item;
-    }
-    // While updates wait, many rows come at once: the group sorts them once
-    // when the updates resume, not the rows after each one at each add.
-    const size_t before = group->GetChildCount();
-    if (m_updateSuspended)
-        group->AppendChild(*owner);
-    else
-        group->AddChild(*owner);
-    if (group->GetChildCount() != before)
-        NoteInserted(item, group);
-    else
-        SetLayoutDirty(true);
-}
-
-void VelGridView::ForgetItem(const VelItem* item)
-{
-    if (m_candidate == item)
-        m_candidate = nullptr;
-    if (m_holdItem == item)
-        m_holdItem = nullptr;
-    if (m_pressedItem == item)
-        m_pressedItem = nullptr;
-    m_redrawQueue.erase(
-        std::remove_if(m_redrawQueue.begin(), m_redrawQueue.end(), [item](const Redraw& r) { return r.item == item; }),
-        m_redrawQueue.end());
-    if (m_painter)
-        m_painter->ForgetItem(item);
-}
-
-void VelGridView::RemoveItem(VelItem* item)
-{
-    Lock lock(this);
-    if (GetItemCount() == 0)
-        throw std::logic_error("The grid is empty.");
-    Unselect(item);
-    if (item == m_pressedItem)
-        m_pressedItem = nullptr;
-    // Alive until every reference to it is gone.
-    ItemPtr keep;
-    if (item)
-        keep = item->weak_from_this().lock();
-    bool removed = false;
-    for (const GroupPtr& group : m_groups)
-        if (group->RemoveChild(item) == 1)
-            removed = true;
-    if (m_owners.Contains(item)) {
-        // A later item with the same key keeps its entry.
-        std::map<std::wstring, VelItem*>::iterator key = m_keys.find(item->GetKey());
-        if (key != m_keys.end() && key->second == item)
-            m_keys.erase(key);
-        m_owners.Erase(item);
-        removed = true;
-    }
-    if (!removed)
-        throw std::logic_error("Item not found.");
-    ForgetItem(item);
-    SetLayoutDirty(true);
-}
-
-void VelGridView::RefreshItem(VelItem* item) { QueueItemRedraw(item, VelPoint(-1, -1), true); }
-
-void VelGridView::RemoveAllItems()
-{
-    Lock lock(this);
-    ClearSelection();
-    m_pressedItem = nullptr;
-    m_candidate = nullptr;
-    m_holdItem = nullptr;
-    m_redrawQueue.clear();
-    if (m_painter)
-        m_painter->ForgetAll();
-    for (const GroupPtr& group : m_groups)
-        group->ClearChildren();
-    m_owners.Clear();
-    m_keys.clear();
-    SetLayoutDirty(true);
-}
-
-void VelGridView::SetSpareFlag(bool flag) { Store(m_spareFlag, BYTE(flag ? 1 : 0)); }
-
-int VelGridView::GetItemCount()
-{
-    Lock lock(this);
-    size_t count = 0;
-    for (const GroupPtr& group : m_groups)
-        count += group->GetChildCount();
-    return int(count);
-}
-
-bool VelGridView::IsEmpty() { return GetItemCount() == 0; }
-
-int VelGridView::GetRowCount()
-{
-    Lock lock(this);
-    return int(std::ceil(double(GetItemCount()) / double(m_columns)));
-}
-
-VelItem* VelGridView::FindItemByKey(const std::wstring& key)
-{
-    Lock lock(this);
-    std::map<std::wstring, VelItem*>::const_iterator found = m_keys.find(key);
-    return found == m_keys.end() ? nullptr : found->second;
-}
-
 void VelGridView::SetColumnCount(int columns)
 {
     Lock lock(this);
-    if (columns == m_columns)
+    if (columns == m_settings.columns)
         return;
     if (columns < 1)
         throw std::domain_error("Number of columns must be positive integer");
-    m_columns = columns;
+    m_settings.columns = columns;
     SetLayoutDirty(true);
 }
 
 int VelGridView::GetColumnCount()
 {
     Lock lock(this);
-    return m_columns;
+    return m_settings.columns;
 }
-
-// ---------------------------------------------------------------- cells
 
 VelItem* VelGridView::GetItemAtPoint(const VelPoint& point, VelPoint& cell)
 {
@@ -604,7 +334,7 @@ VelItem* VelGridView::GetItemAtPoint(const VelPoint& point, VelPoint& cell)
 VelItem* VelGridView::GetItemAtCell(int column, int row)
 {
     Lock lock(this);
-    return m_painter ? m_painter->GetCell(column, row) : nullptr;
+    return m_painter ? m_layout.GetCell(column, row) : nullptr;
 }
 
 VelItem* VelGridView::GetItemAtCell(const VelPoint& cell) { return GetItemAtCell(cell.x, cell.y); }
@@ -612,7 +342,7 @@ VelItem* VelGridView::GetItemAtCell(const VelPoint& cell) { return GetItemAtCell
 DWORD VelGridView::GetCellOfItem(VelItem* item, VelPoint& cell)
 {
     Lock lock(this);
-    return m_painter ? m_painter->GetItemCell(item, cell) : DWORD(kStatusNotLaidOut);
+    return m_painter ? m_layout.GetItemCell(item, cell) : DWORD(kStatusNotLaidOut);
 }
 
 VelRect VelGridView::GetCellRect(VelItem* item, const VelPoint& cell)
@@ -634,10 +364,10 @@ int VelGridView::GetContentHeight()
     Lock lock(this);
     if (!m_painter)
         return 0;
-    if (m_painter->GetRowCount() == 0)
+    if (m_layout.GetRowCount() == 0)
         if (VelCanvas* canvas = GetLayoutCanvas())
             m_painter->Layout(canvas);
-    return m_painter->GetContentHeight();
+    return m_layout.GetContentHeight();
 }
 
 int VelGridView::GetRowHeightOrMeasure(int row)
@@ -645,105 +375,72 @@ int VelGridView::GetRowHeightOrMeasure(int row)
     Lock lock(this);
     if (!m_painter)
         return -1;
-    const int height = m_painter->GetRowHeight(row);
+    const int height = m_layout.GetRowHeight(row);
     if (height != -1)
         return height;
     VelCanvas* canvas = GetLayoutCanvas();
-    return canvas ? m_painter->MeasureRow(canvas, row) : -1;
+    return canvas ? m_layout.MeasureRow(canvas, row) : -1;
 }
-
-// ---------------------------------------------------------------- selection
 
 void VelGridView::SetSelectionMode(bool selectable, bool multi)
 {
     Lock lock(this);
-    m_selectable = selectable ? 1 : 0;
-    m_multiSelect = multi ? 1 : 0;
-    if (!selectable || (!multi && m_selection.size() > 1))
-        ClearSelection();
+    m_selection.SetMode(selectable, multi);
 }
 
-void VelGridView::SetSelectOnClick(bool selectOnClick) { Store(m_selectOnClick, BYTE(selectOnClick ? 1 : 0)); }
+void VelGridView::SetSelectOnClick(bool selectOnClick)
+{
+    Lock lock(this);
+    m_selection.SetSelectOnClick(selectOnClick);
+}
 
 void VelGridView::SelectOnly(VelItem* item)
 {
     Lock lock(this);
-    if (IsSelected(item))
-        return;
-    ClearSelection();
-    Select(item);
+    m_selection.SelectOnly(item);
 }
 
 void VelGridView::Select(VelItem* item)
 {
     Lock lock(this);
-    if (!m_selectable || !item || !item->IsCellItem() || IsSelected(item))
-        return;
-    if (!m_multiSelect)
-        ClearSelection();
-    item->SetSelected(true);
-    m_selection.push_back(item);
-    QueueItemRedraw(item, VelPoint(-1, -1), true);
-    RaiseSelectionChanged();
+    m_selection.Select(item);
 }
 
 void VelGridView::Unselect(VelItem* item)
 {
     Lock lock(this);
-    std::vector<VelItem*>::iterator found = std::find(m_selection.begin(), m_selection.end(), item);
-    if (!item || found == m_selection.end())
-        return;
-    item->SetSelected(false);
-    QueueItemRedraw(item, VelPoint(-1, -1), true);
-    m_selection.erase(std::find(m_selection.begin(), m_selection.end(), item));
-    RaiseSelectionChanged();
+    m_selection.Unselect(item);
 }
 
 bool VelGridView::IsSelected(VelItem* item)
 {
     Lock lock(this);
-    return std::find(m_selection.begin(), m_selection.end(), item) != m_selection.end();
+    return m_selection.IsSelected(item);
 }
 
 void VelGridView::ClearSelection()
 {
     Lock lock(this);
-    if (m_selection.empty())
-        return;
-    std::vector<VelItem*> selection;
-    selection.swap(m_selection);
-    for (VelItem* item : selection) {
-        item->SetSelected(false);
-        QueueItemRedraw(item, VelPoint(-1, -1), true);
-    }
-    RaiseSelectionChanged();
+    m_selection.Clear();
 }
 
 VelItem* VelGridView::GetFirstSelected()
 {
     Lock lock(this);
-    return m_selection.empty() ? nullptr : m_selection.front();
+    return m_selection.GetFirst();
 }
 
 void VelGridView::RaiseSelectionChanged()
 {
     Lock lock(this);
-    const VelGridViewSelEventArgs args(m_selection);
+    const VelGridViewSelEventArgs args(m_selection.GetItems());
     SelectionChanged.Invoke(this, &args);
 }
-
-// ---------------------------------------------------------------- pressing
 
 void VelGridView::PressCell(int column, int row)
 {
     Lock lock(this);
-    if (m_pressedItem)
-        QueueItemRedraw(m_pressedItem, m_pressedCell, true);
-    m_pressedItem = GetItemAtCell(column, row);
-    if (!m_pressedItem)
-        return;
-    m_pressedCell = VelPoint(column, row);
-    QueueItemRedraw(m_pressedItem, m_pressedCell, true);
+    m_selection.PressCell(column, row);
 }
 
 void VelGridView::PressCellAt(const VelPoint& cell) { PressCell(cell.x, cell.y); }
@@ -751,10 +448,7 @@ void VelGridView::PressCellAt(const VelPoint& cell) { PressCell(cell.x, cell.y);
 void VelGridView::ReleasePressed()
 {
     Lock lock(this);
-    if (!m_pressedItem)
-        return;
-    QueueItemRedraw(m_pressedItem, m_pressedCell, true);
-    m_pressedItem = nullptr;
+    m_selection.ReleasePressed();
 }
 
 void VelGridView::ActivateItem(VelItem* item, const VelPoint& cell)
@@ -767,400 +461,12 @@ void VelGridView::ActivateItem(VelItem* item, const VelPoint& cell)
             item->ToggleCollapsed();
             SetLayoutDirty(true);
         }
-        if (m_selectOnClick && m_selectable && item->IsCellItem())
+        if (m_selection.SelectsOnClick() && m_selection.IsSelectable() && item->IsCellItem())
             Select(item);
     }
     const VelItemEventArgs args(item, cell);
     ItemClicked.Invoke(this, &args);
 }
-
-int VelGridView::TrackPress(bool notify, int x, int y, DWORD time, bool& handled, bool& pressChanged)
-{
-    Lock lock(this);
-    handled = false;
-    pressChanged = false;
-    if (x == -1) {
-        x = GetLastPoint().x;
-        y = GetLastPoint().y;
-        time = VelControlCore::GetTick();
-    }
-    const VelPoint press = GetPressPoint();
-    const int dx = press.x - x;
-    const int dy = press.y - y;
-    const DWORD elapsed = time - GetPressTime();
-    const int tx = ::GetSystemMetrics(SM_CXDOUBLECLK) / 3;
-    const int ty = ::GetSystemMetrics(SM_CYDOUBLECLK) / 3;
-    const bool nearby = std::abs(dx) < tx && std::abs(dy) < ty;
-    const int position = GetScrollPosition();
-    bool changed = false;
-
-    if (elapsed > kHoldMs) {
-        if (m_holdHandled) {
-            // Leaving the spot undoes what the hold selected.
-            if (m_holdItem && !nearby) {
-                Unselect(m_holdItem);
-                m_holdItem = nullptr;
-                if (m_pressTimer)
-                    m_pressTimer->Stop();
-            }
-        } else {
-            if (m_pressedItem)
-                ReleasePressed();
-            m_candidate = nullptr;
-            if (nearby) {
-                VelPoint cell;
-                VelItem* item = GetItemAtPoint(VelPoint(x, y + position), cell);
-                if (item && item->IsCellItem()) {
-                    if (!IsSelected(item)) {
-                        Select(item);
-                        m_holdItem = item;
-                    } else {
-                        Unselect(item);
-                    }
-                    changed = true;
-                }
-            }
-            m_holdHandled = 1;
-            if (!m_holdItem && m_pressTimer)
-                m_pressTimer->Stop();
-        }
-    } else {
-        // A finger that has not moved counts at once; the platform's clock
-        // steps about every 15 ms, so a quick tap may end in the press's own step.
-        const bool still = dx == 0 && dy == 0;
-        if ((elapsed >= kPressShowMs && nearby) || still) {
-            VelPoint cell;
-            VelItem* item = GetItemAtPoint(VelPoint(x, y + position), cell);
-            if (item == m_pressedItem) {
-                // Still on the pressed cell.
-            } else if (!item || item->IsDisabled()) {
-                if (m_pressedItem)
-                    ReleasePressed();
-                changed = true;
-                m_candidate = nullptr;
-            } else if (item->IsCellItem()) {
-                if (m_pressedItem)
-                    QueueItemRedraw(m_pressedItem, m_pressedCell, true);
-                m_pressedItem = m_candidate = item;
-                m_pressedCell = m_candidateCell = cell;
-                QueueItemRedraw(item, cell, true);
-                changed = true;
-                pressChanged = true;
-            } else {
-                m_candidate = item;
-                m_candidateCell = cell;
-            }
-            handled = true;
-        }
-    }
-    if (changed && notify && IsCreated()) {
-        UpdateNow();
-        return 0;
-    }
-    return changed ? 1 : 0;
-}
-
-// ---------------------------------------------------------------- input
-
-bool VelGridView::BeginPress(const VelMouseEventArgs* args)
-{
-    if (m_pressTimer) {
-        m_pressTimer->Stop();
-        m_pressTimer->Start();
-    }
-    m_holdHandled = 0;
-    m_holdItem = nullptr;
-    m_candidate = nullptr;
-    const bool wasFlinging = IsScrolling();
-    if (!GetScrollState()->dragLock) {
-        CaptureMouse();
-        m_mouseCaptured = 1;
-    }
-    OnPointerDown(args);
-    return wasFlinging && !IsScrolling();
-}
-
-int VelGridView::OnMouseDown(const VelMouseEventArgs* args)
-{
-    Lock lock(this);
-    if (m_updateSuspended)
-        return 0;
-    if (BeginPress(args) && m_painter)
-        m_painter->InvalidateLabel(nullptr);
-    return 0;
-}
-
-int VelGridView::OnMouseDoubleClick(const VelMouseEventArgs* args) { return OnMouseDown(args); }
-
-int VelGridView::OnMouseMove(const VelMouseEventArgs* args)
-{
-    bool pause = false;
-    {
-        Lock lock(this);
-        // Only a finger on the glass moves anything; a pointer passing over does not.
-        if (m_updateSuspended || !(args->keys & MK_LBUTTON))
-            return 0;
-        const DWORD time = VelControlCore::GetTick();
-        bool handled = false;
-        bool pressChanged = false;
-        bool changed = TrackPress(false, args->point.x, args->point.y, time, handled, pressChanged) != 0;
-        if (!handled || !m_pressedItem) {
-            bool invalidated = false;
-            if (OnPointerMove(args) == kResultMoved) {
-                Invalidate(nullptr);
-                invalidated = true;
-                changed = true;
-            }
-            if (m_pressedItem) {
-                QueueItemRedraw(m_pressedItem, m_pressedCell, !invalidated);
-                m_pressedItem = nullptr;
-            }
-            m_candidate = nullptr;
-        } else {
-            // Within the press rules the content stays still under the pressed cell.
-            RecordMove(args->point, time);
-        }
-        if (changed)
-            UpdateNow();
-        pause = changed && pressChanged;
-    }
-    // So that the pressed look is seen before the next move; the lock is free meanwhile.
-    if (pause)
-        ::Sleep(kPressedLookPauseMs);
-    return 0;
-}
-
-int VelGridView::OnMouseUp(const VelMouseEventArgs* args)
-{
-    Lock lock(this);
-    if (m_updateSuspended)
-        return 0;
-    bool handled = false;
-    bool pressChanged = false;
-    TrackPress(true, args->point.x, args->point.y, VelControlCore::GetTick(), handled, pressChanged);
-    if (m_pressedItem) {
-        VelItem* item = m_pressedItem;
-        const VelPoint cell = m_pressedCell;
-        m_pressedItem = nullptr;
-        QueueItemRedraw(item, cell, false);
-        if (m_painter) {
-            VelRect area = m_painter->GetCellRect(item, cell);
-            if (cell.y > 0 && area.top > 0)
-                --area.top;
-            Invalidate(&area);
-        }
-        UpdateNow();
-    }
-    if (VelItem* candidate = m_candidate) {
-        m_candidate = nullptr;
-        ActivateItem(candidate, m_candidateCell);
-    }
-    m_holdHandled = 1;
-    if (m_pressTimer)
-        m_pressTimer->Stop();
-    if (m_mouseCaptured) {
-        m_mouseCaptured = 0;
-        ReleaseMouse();
-    }
-    return OnPointerUp(args);
-}
-
-int VelGridView::OnTimer(const VelTimerEventArgs* args)
-{
-    {
-        Lock lock(this);
-        const UINT id = args->timerId;
-        if (id == GetTimerId()) {
-            const int result = OnScrollTimer(args);
-            if (result == kResultTickIdle) {
-                if (m_painter && m_groupLabels && m_labelMode == kLabelWhileScrolling)
-                    m_painter->InvalidateTopLabel();
-            } else if (result == kResultTickMoved) {
-                if (m_updateSuspended)
-                    m_repaintPending = 1;
-                else if (IsCreated())
-                    VelControlCore::Instance->UpdateNow(this, true);
-            } else {
-                return result;
-            }
-        } else if (m_labelTimer && id == m_labelTimer->GetTimerId()) {
-            m_labelShown = 0;
-            m_labelTimer->Stop();
-            if (m_painter && m_painter->InvalidateLabel(nullptr))
-                UpdateNow();
-        } else if (m_pressTimer && id == m_pressTimer->GetTimerId()) {
-            bool handled = false;
-            bool pressChanged = false;
-            TrackPress(true, -1, -1, 0, handled, pressChanged);
-        }
-    }
-    TimerElapsed.Invoke(this, args);
-    return 0;
-}
-
-void VelGridView::StopScrolling()
-{
-    Lock lock(this);
-    VelScrollableControl::StopScrolling();
-    if (!m_labelShown)
-        return;
-    m_labelShown = 0;
-    if (m_labelTimer)
-        m_labelTimer->Stop();
-    if (m_painter && m_painter->InvalidateLabel(nullptr))
-        UpdateNow();
-}
-
-int VelGridView::OnSize(const VelSizeEventArgs* args)
-{
-    {
-        Lock lock(this);
-        // Cell widths, labels and the scroll range all follow the view's size.
-        SetLayoutDirtyForSize();
-        PlaceScrollbar(VelTheme::GetMetrics().GetScrollStripWidth());
-        if (m_scrollbar)
-            m_scrollbar->SetRange(GetContentHeight() + m_bottomClearance);
-    }
-    Resized.Invoke(this, args);
-    return 0;
-}
-
-int VelGridView::OnPaint(const VelPaintEventArgs* args)
-{
-    Lock lock(this);
-    if (!m_painter)
-        return 0;
-    m_painter->SetRect(args->area);
-    m_painter->Paint(args->canvas);
-    return 0;
-}
-
-// ---------------------------------------------------------------- scrolling
-
-void VelGridView::ScrollTo(int position, bool showLabel)
-{
-    Lock lock(this);
-    // Never left past an end: nothing would bring the content back until the next touch.
-    const VelScrollState* state = GetScrollState();
-    if (state->maximum >= state->minimum)
-        position = std::max(state->minimum, std::min(position, state->maximum));
-    SetScrollPosition(position, 0);
-    if (showLabel && !IsScrolling() && m_labelMode == kLabelWhileScrolling && m_labelTimer &&
-        !m_labelTimer->IsActive()) {
-        m_labelShown = 1;
-        m_labelTimer->Start();
-    }
-    Invalidate(nullptr);
-}
-
-int VelGridView::RowTop(int row)
-{
-    if (row <= 0 || !m_painter || m_painter->GetRowCount() == 0)
-        return 0;
-    return m_painter->GetRowBottom(std::min(row - 1, m_painter->GetRowCount() - 1));
-}
-
-void VelGridView::ScrollToCell(const VelPoint& cell)
-{
-    Lock lock(this);
-    if (IsScrolling())
-        StopScrolling();
-    ScrollTo(RowTop(cell.y), true);
-}
-
-DWORD VelGridView::ScrollToItem(VelItem* item)
-{
-    Lock lock(this);
-    if (!m_painter)
-        return kStatusNotLaidOut;
-    if (m_updateSuspended) {
-        m_painter->SetPendingScrollItem(item);
-        return 0;
-    }
-    if (IsScrolling())
-        StopScrolling();
-    VelPoint cell;
-    if (m_painter->GetItemCell(item, cell) != 0)
-        return kStatusNotLaidOut;
-    ScrollTo(RowTop(cell.y), false);
-    return 0;
-}
-
-// ---------------------------------------------------------------- keys
-
-int VelGridView::OnKeyDown(const VelKeyEventArgs* args)
-{
-    Lock lock(this);
-    if (m_updateSuspended || !m_painter)
-        return 0;
-    const int rows = m_painter->GetRowCount();
-    const int position = GetScrollPosition();
-    int first = 0;
-    int last = 0;
-    m_painter->GetVisibleRows(position, GetClientRect().GetHeight(), first, last);
-
-    if (!m_pressedItem) {
-        for (int row = std::max(first == INT_MAX ? rows : first, 0); row < rows; ++row) {
-            VelItem* item = GetItemAtCell(0, row);
-            if (item && item->IsCellItem()) {
-                PressCellAt(VelPoint(0, row));
-                ScrollToCell(VelPoint(0, row));
-                break;
-            }
-        }
-        return 0;
-    }
-
-    const int column = m_pressedCell.x;
-    const int row = m_pressedCell.y;
-    switch (args->virtualKey) {
-    case VK_UP:
-        for (int r = row - 1; r >= 0; --r) {
-            VelItem* item = GetItemAtCell(column, r);
-            if (!item || !item->IsCellItem())
-                continue;
-            if (r > last || r <= first)
-                ScrollToCell(VelPoint(column, r));
-            PressCell(column, r);
-            break;
-        }
-        break;
-    case VK_LEFT:
-        for (int c = column - 1; c >= 0; --c) {
-            if (GetItemAtCell(c, row)) {
-                PressCell(c, row);
-                break;
-            }
-        }
-        break;
-    case VK_RETURN:
-    case VK_RIGHT:
-        ActivateItem(m_pressedItem, m_pressedCell);
-        break;
-    case VK_DOWN: {
-        int skipped = 0;
-        for (int r = row + 1; r < rows; ++r) {
-            VelItem* item = GetItemAtCell(column, r);
-            if (!item || !item->IsCellItem()) {
-                skipped += GetRowHeightOrMeasure(r);
-                continue;
-            }
-            if (r == last)
-                ScrollTo(position + skipped + GetRowHeightOrMeasure(r), true);
-            else if (r <= first || r > last)
-                ScrollToCell(VelPoint(column, r));
-            PressCell(column, r);
-            break;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return 0;
-}
-
-// ---------------------------------------------------------------- handlers
 
 void VelGridView::SetScrollbarVisible(bool visible)
 {
@@ -1172,13 +478,13 @@ void VelGridView::SetScrollbarVisible(bool visible)
 int VelGridView::GetSeparatorWidth()
 {
     Lock lock(this);
-    return m_separatorWidth;
+    return m_settings.separatorWidth;
 }
 
 void VelGridView::SetSeparatorWidth(int width)
 {
     Lock lock(this);
-    m_separatorWidth = width;
+    m_settings.separatorWidth = width;
     SetLayoutDirty(true);
 }
 
@@ -1208,7 +514,7 @@ void VelGridView::OnScrollbarValueChanged(VelScrollbar*, int value) { ScrollTo(v
 void VelGridView::OnWindowPosChanged(VelObject*, const VelWindowPosEventArgs*)
 {
     Lock lock(this);
-    PlaceScrollbar(::GetSystemMetrics(SM_CXSCREEN) / 120);
+    PlaceScrollbar(VelTheme::GetMetrics().GetScrollBarWidth());
 }
 
 void VelGridView::OnLayoutChanged(VelObject*, const VelEventArgs*)
@@ -1218,21 +524,19 @@ void VelGridView::OnLayoutChanged(VelObject*, const VelEventArgs*)
         m_scrollbar->SetRange(std::max(GetContentHeight() + m_bottomClearance, 1));
 }
 
-// ---------------------------------------------------------------- settings
+void VelGridView::SetRowHeight(int height) { Store(m_settings.rowHeight, height); }
 
-void VelGridView::SetRowHeight(int height) { Store(m_rowHeight, height); }
-
-void VelGridView::SetGroupRowHeight(int height) { Store(m_groupRowHeight, height); }
+void VelGridView::SetGroupRowHeight(int height) { Store(m_settings.groupRowHeight, height); }
 
 void VelGridView::SetBottomClearance(int pixels) { Store(m_bottomClearance, std::max(pixels, 0)); }
 
-void VelGridView::SetSeparatorStyle(int style) { Store(m_separatorStyle, style); }
+void VelGridView::SetSeparatorStyle(int style) { Store(m_settings.separatorStyle, style); }
 
-void VelGridView::SetGroupSeparators(bool on) { Store(m_groupSeparators, BYTE(on ? 1 : 0)); }
+void VelGridView::SetGroupSeparators(bool on) { Store(m_settings.groupSeparators, on); }
 
 void VelGridView::SetCollapsibleGroups(bool on) { Store(m_collapsibleGroups, BYTE(on ? 1 : 0)); }
 
-void VelGridView::SetHideEmptyGroups(bool on) { Store(m_hideEmptyGroups, BYTE(on ? 1 : 0)); }
+void VelGridView::SetHideEmptyGroups(bool on) { Store(m_settings.hideEmptyGroups, on); }
 
 void VelGridView::SetGroupSortMode(int mode)
 {
@@ -1250,7 +554,7 @@ void VelGridView::SetGroupComparator(GroupComparator comparator)
     m_groupComparator = comparator;
 }
 
-void VelGridView::SetGroupLabels(bool on) { Store(m_groupLabels, BYTE(on ? 1 : 0)); }
+void VelGridView::SetGroupLabels(bool on) { Store(m_settings.groupLabels, on); }
 
 void VelGridView::SetLabelTop(int top) { Store(m_labelTop, top); }
 

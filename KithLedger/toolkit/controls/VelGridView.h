@@ -1,6 +1,8 @@
 #pragma once
 #include "VelControl.h"
 #include "VelCriticalSection.h"
+#include "VelGridLayout.h"
+#include "VelGridSelection.h"
 #include "VelGridViewItemSet.h"
 #include "VelGroupItem.h"
 #include "VelItemIterator.h"
@@ -97,11 +99,13 @@ public:
     // As SetLayoutDirty(true) for a new size of the view alone: the rows,
     // their groups and which of them show stay as they were.
     void SetLayoutDirtyForSize();
+    // An item the grid holds moved among or between its groups (re-sorted in
+    // one, or out of some and into others through the groups' and the grid's
+    // own operations): as SetLayoutDirty(true), but the next layout moves its
+    // rows instead of laying out every row, unless something else changed too.
+    void NoteRefiled(VelItem* item);
     // The shown rows of one group, as positions among its children in their order.
-    struct ShownChildren {
-        VelGroupItem* group;
-        std::vector<uint32_t> positions;
-    };
+    typedef VelGridLayout::ShownChildren ShownChildren;
     // For an owner that has just shown and hidden rows and knows which of each
     // group's children show now: the next layouts place those and ask no
     // hidden row, until the groups or their rows change. Marks the layout
@@ -112,7 +116,7 @@ public:
     const ShownChildren* GetShownChildren(size_t index, const VelGroupItem* group) const;
     // Moves on with every change to the groups, their rows or the layout's
     // settings; neither SetShownChildren nor a new size moves it.
-    unsigned GetRowsGeneration() const { return m_rowsGeneration; }
+    unsigned GetRowsGeneration() const { return m_layout.GetRowsGeneration(); }
     bool IsLayoutDirty() const { return m_layoutDirty != 0; }
     // While suspended the mouse and key handlers do nothing and repaints wait
     // for EndUpdate.
@@ -143,7 +147,7 @@ public:
     VelRect GetCellRect(VelItem* item, const VelPoint& cell);
     VelItem* FindItemByKey(const std::wstring& key);
     VelItem* GetFirstSelected();
-    const std::vector<VelItem*>& GetSelection() const { return m_selection; }
+    const std::vector<VelItem*>& GetSelection() const { return m_selection.GetItems(); }
     int GetContentHeight();
     // Clamped into the scroll range.
     void ScrollTo(int position, bool showLabel);
@@ -157,20 +161,20 @@ public:
 
     // Settings the owner chooses; the owner marks the layout dirty after them.
     void SetRowHeight(int height);  // -1: each row measured from its items
-    int GetRowHeight() const { return m_rowHeight; }
+    int GetRowHeight() const { return m_settings.rowHeight; }
     void SetGroupRowHeight(int height);  // -1: the group's own Measure
-    int GetGroupRowHeight() const { return m_groupRowHeight; }
+    int GetGroupRowHeight() const { return m_settings.groupRowHeight; }
     void SetSeparatorStyle(int style);  // 1 and 3 draw lines between rows
-    int GetSeparatorStyle() const { return m_separatorStyle; }
+    int GetSeparatorStyle() const { return m_settings.separatorStyle; }
     void SetGroupSeparators(bool on);
-    bool HasGroupSeparators() const { return m_groupSeparators != 0; }
+    bool HasGroupSeparators() const { return m_settings.groupSeparators; }
     void SetCollapsibleGroups(bool on);
     void SetHideEmptyGroups(bool on);
-    bool GetHideEmptyGroups() const { return m_hideEmptyGroups != 0; }
+    bool GetHideEmptyGroups() const { return m_settings.hideEmptyGroups; }
     void SetGroupSortMode(int mode);
     void SetGroupComparator(GroupComparator comparator);
     void SetGroupLabels(bool on);
-    bool HasGroupLabels() const { return m_groupLabels != 0; }
+    bool HasGroupLabels() const { return m_settings.groupLabels; }
     // How much of the view's bottom something in front of it covers: the
     // content scrolls that much further, so its last row can come out above.
     void SetBottomClearance(int pixels);
@@ -182,10 +186,13 @@ public:
     bool IsLabelShown() const { return m_labelShown != 0; }
     bool GetSpareFlag() const { return m_spareFlag != 0; }
     const Groups& GetGroups() const { return m_groups; }
-    VelItem* GetPressedItem() const { return m_pressedItem; }
-    const VelPoint& GetPressedCell() const { return m_pressedCell; }
+    VelItem* GetPressedItem() const { return m_selection.GetPressedItem(); }
+    const VelPoint& GetPressedCell() const { return m_selection.GetPressedCell(); }
     VelScrollbar* GetScrollbar() const { return m_scrollbar; }
     VelGridViewPainter* GetPainter() const { return m_painter; }
+    // The table of rows, made by the painter's layouts; empty before the first.
+    VelGridLayout& GetLayout() { return m_layout; }
+    const VelGridLayout& GetLayout() const { return m_layout; }
     // Zero before Create.
     UINT GetLabelTimerId() const;
     UINT GetPressTimerId() const;
@@ -248,6 +255,11 @@ private:
     // The scroll position for the top of a row.
     int RowTop(int row);
     bool BeginPress(const VelMouseEventArgs* args);
+    // The arrow keys' walks: the first cell item from row `from` down, the
+    // next one up or down the column, each pressed and scrolled into view.
+    void PressFirstShown(int from);
+    void PressAbove(int column, int row, int first, int last);
+    void PressBelow(int column, int row, int first, int last);
 
     Groups m_groups;
     GroupComparator m_groupComparator;
@@ -256,25 +268,15 @@ private:
     // The grid's share in every item it was given, in a group now or not.
     VelGridViewItemSet<ItemPtr> m_owners;
     std::map<std::wstring, VelItem*> m_keys;
-    int m_columns;
+    VelGridLayout::Settings m_settings;
+    VelGridLayout m_layout;
+    VelGridSelection m_selection;
     BYTE m_layoutDirty;
     VelGridViewPainter* m_painter;
-    int m_rowHeight;
-    int m_groupRowHeight;
-    int m_separatorStyle;
-    BYTE m_selectable;
-    BYTE m_multiSelect;
-    std::vector<VelItem*> m_selection;
-    VelItem* m_pressedItem;
-    VelItem* m_candidate;
-    VelPoint m_candidateCell;
-    VelPoint m_pressedCell;
     BYTE m_collapsibleGroups;
     BYTE m_spareFlag;
-    BYTE m_hideEmptyGroups;
     int m_groupSortMode;
     std::wstring m_defaultGroupName;
-    BYTE m_groupLabels;
     int m_labelTop;
     int m_labelMode;
     VelCriticalSection m_lock;
@@ -285,17 +287,9 @@ private:
     VelTimer* m_labelTimer;
     VelTimer* m_pressTimer;
     BYTE m_labelShown;
-    BYTE m_selectOnClick;
     std::vector<Redraw> m_redrawQueue;
     BYTE m_repaintPending;
-    int m_separatorWidth;
-    BYTE m_groupSeparators;
     VelScrollbar* m_scrollbar;
-    unsigned m_rowsGeneration;
-    unsigned m_shownGeneration;
-    std::vector<ShownChildren> m_shownChildren;
     BYTE m_mouseCaptured;
-    BYTE m_holdHandled;
-    VelItem* m_holdItem;
     int m_bottomClearance;
 };

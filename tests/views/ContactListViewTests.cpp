@@ -368,6 +368,30 @@ TEST_F(ContactListViewTest, TypedKeysKeepRowsWhoseNameOrNumberHoldsTheRun)
     }
 }
 
+TEST_F(ContactListViewTest, TheListSearchesTheKeypadsFilterAtOnceAndLeavesOtherPredicatesToItself)
+{
+    Add({{L"anna", L"555 0101", L"", L""}, {L"Bob", L"555 2620", L"", L""}, {L"Bea", L"555 0303", L"", L""}});
+    ShowContacts();
+    VelListFilterHook* hook = List()->GetFilterHook();
+    ASSERT_NE(hook, nullptr) << "the contacts tab gives its list the keypad search";
+    VelListView::Lock lock(List());
+    std::vector<VelGridView::ShownChildren> shown;
+    EXPECT_FALSE(hook->FilterAll(
+        *List(), [](const VelItem*) { return true; }, shown))
+        << "not a keypad filter";
+    EXPECT_FALSE(hook->FilterAll(*List(), VelListView::Predicate(), shown));
+
+    // "an" in anna, "bo" in Bob, nothing in Bea's name or number.
+    ASSERT_TRUE(hook->FilterAll(*List(), VelContactItemFilter({L"ABC2", L"MNO6"}), shown));
+    std::vector<std::wstring> rows;
+    for (const VelGridView::ShownChildren& group : shown)
+        for (uint32_t at : group.positions)
+            rows.push_back(group.group->GetText() + L": " + NameOf(group.group->GetChildren()[at].get()));
+    EXPECT_EQ(rows, (std::vector<std::wstring>{L"A: anna", L"B: Bob"}));
+    for (VelItem* row : List()->GetItems())
+        EXPECT_EQ(row->IsVisible(), NameOf(row) != L"Bea") << NameOf(row);
+}
+
 TEST_F(ContactListViewTest, FindsTheRowOfAContactByItsObjectIdAndNoOtherKindOfRow)
 {
     Add({{L"anna", L"555 0101", L"", L""}, {L"Bob", L"555 2620", L"", L""}, {L"carl", L"555 0303", L"", L""}});

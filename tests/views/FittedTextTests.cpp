@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "VelFittedText.h"
 #include "ViewTestSupport.h"
 
@@ -25,6 +29,24 @@ protected:
     {
         DrawFittedText(canvas.get(), text, VelPoint(kX, kY), SIZE{boxWidth, 40}, &normal, &bold, kNormal, kHighlight,
                        start, length);
+    }
+    VelFittedLine DrawInBox(const std::wstring& text, int boxWidth, int start, int length, int minPoints)
+    {
+        return DrawFittedTextInBox(canvas.get(), text, VelPoint(kX, kY), SIZE{boxWidth, 40}, &normal, &bold, kNormal,
+                                   kHighlight, start, length, minPoints);
+    }
+    void Clear()
+    {
+        canvas->SetBackColor(VelColor(0, 0, 0));
+        canvas->FillRect(VelRect(0, 0, 400, 60));
+    }
+    std::vector<COLORREF> Pixels() const
+    {
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 400; ++x)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
     }
     // The width of the text in the font, as the canvas measures it.
     int Width(const std::wstring& text, VelFont* font)
@@ -115,6 +137,87 @@ TEST_F(FittedTextTest, ARangePastTheTextIsCutToIt)
     Draw(L"Ann", -4, -1);
     EXPECT_TRUE(Holds(Columns(0, 400), Red));
     EXPECT_FALSE(Holds(Columns(0, 400), Blue));
+}
+
+bool SameLine(const VelFittedLine& a, const VelFittedLine& b)
+{
+    return a.text == b.text && a.points == b.points && a.fits == b.fits && a.cutAt == b.cutAt &&
+           a.cutCount == b.cutCount;
+}
+
+TEST_F(FittedTextTest, ALineIsFittedAgainWhenItsTextWidthFontOrRunChanges)
+{
+    // Lines fitted lately are kept: each step draws its line twice, and both
+    // times it must be fitted as its own text, width, font and run say.
+    const std::wstring name = L"Johnson Smithers";
+    const int whole = Width(name, &normal);
+    ASSERT_GT(Width(name, &bold), whole + 4);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::wstring text;
+        int width;
+        int start, length;
+        bool cut;
+    };
+    const Step steps[] = {
+        {"wide enough", [] {}, name, whole + 4, 0, 0, false},
+        {"narrower", [] {}, name, whole / 2, 0, 0, true},
+        {"another text in that width", [] {}, L"Jo", whole / 2, 0, 0, false},
+        {"wide enough again", [] {}, name, whole + 4, 0, 0, false},
+        {"a run in bold, wider than the box", [] {}, name, whole + 4, 0, int(name.size()), true},
+        {"a shorter run, within it", [] {}, name, whole + 4, 0, 1, false},
+        {"a bold font in the same object", [this] { normal.SetWeight(700); }, name, whole + 4, 0, 0, true},
+        {"its own weight back", [this] { normal.SetWeight(0); }, name, whole + 4, 0, 0, false},
+        {"a larger size in the same object", [this] { normal.SetPointSize(30); }, name, whole + 4, 0, 0, true},
+        {"its own size back", [this] { normal.SetPointSize(20); }, name, whole + 4, 0, 0, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        // No smaller size: a line too wide is cut.
+        const int own = normal.GetPointSize();
+        const VelFittedLine first = DrawInBox(step.text, step.width, step.start, step.length, own);
+        const VelFittedLine again = DrawInBox(step.text, step.width, step.start, step.length, own);
+        EXPECT_TRUE(SameLine(first, again));
+        EXPECT_EQ(first.cutCount > 0, step.cut);
+        EXPECT_EQ(first.points, own);
+        if (!step.cut) {
+            EXPECT_EQ(first.text, step.text);
+        }
+    }
+}
+
+TEST_F(FittedTextTest, ALineDrawnAgainFromWhatWasKeptLooksTheSame)
+{
+    const std::wstring number = L"+44 20 7946 0321";
+    const int numberWidth = Width(number, &normal);
+    struct Case {
+        const char* what;
+        std::wstring text;
+        int width;
+        int start, length;
+        int minPoints;
+    };
+    const Case cases[] = {
+        {"a line that fits", L"Anna Berg", 400, 0, 0, 20},
+        {"a line cut at its end", L"Anna Katharina Bergstrom-Lindqvist", 200, 0, 0, 20},
+        {"a run in a cut line", L"Anna Katharina Bergstrom-Lindqvist", 200, 5, 4, 20},
+        {"a number at a smaller size, lower in its box", number, numberWidth * 3 / 4, 4, 3, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clear();
+        const VelFittedLine first = DrawInBox(c.text, c.width, c.start, c.length, c.minPoints);
+        const std::vector<COLORREF> drawn = Pixels();
+        Clear();
+        const VelFittedLine again = DrawInBox(c.text, c.width, c.start, c.length, c.minPoints);
+        EXPECT_TRUE(SameLine(first, again));
+        EXPECT_TRUE(drawn == Pixels()) << "the same pixels";
+        if (c.minPoints < 20) {
+            EXPECT_LT(first.points, 20) << "the case draws a smaller size";
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -469,6 +470,147 @@ TEST_F(ListViewTest, RemovingRows)
     EXPECT_TRUE(Shown().empty());
     list->RemoveAllGroups();
     EXPECT_EQ(list->FindGroup(L"K"), nullptr);
+}
+
+// A hook that shows the rows the predicate keeps, group by group, when it is
+// willing to, and notes what the list tells it.
+struct HookRecord {
+    bool willing = true;
+    int filters = 0;      // FilterAll calls
+    int asked = 0;        // the predicate asked from inside the hook
+    bool inside = false;  // in FilterAll now
+    int cleared = 0;
+    int prepared = 0;
+    struct Change {
+        unsigned generation;
+        std::vector<std::wstring> groups;
+    };
+    std::vector<Change> changes;
+};
+
+class RecordingHook : public VelListFilterHook {
+public:
+    explicit RecordingHook(HookRecord& record) : m_record(record) {}
+
+    bool FilterAll(VelListView& list, const VelListView::Predicate& predicate,
+                   std::vector<VelGridView::ShownChildren>& shown) override
+    {
+        ++m_record.filters;
+        if (!m_record.willing)
+            return false;
+        m_record.inside = true;
+        for (const VelGridView::GroupPtr& group : list.GetGroups()) {
+            VelGridView::ShownChildren children{group.get(), {}};
+            for (uint32_t at = 0; at < group->GetChildCount(); ++at) {
+                VelItem* row = group->GetChildren()[at].get();
+                ++m_record.asked;
+                row->SetVisible(predicate(row));
+                if (row->IsVisible())
+                    children.positions.push_back(at);
+            }
+            shown.push_back(children);
+        }
+        m_record.inside = false;
+        return true;
+    }
+    void RowsChanged(VelListView&, unsigned generation, const std::vector<VelGroupItem*>& groups) override
+    {
+        HookRecord::Change change{generation, {}};
+        for (const VelGroupItem* group : groups)
+            change.groups.push_back(group->GetText());
+        std::sort(change.groups.begin(), change.groups.end());
+        change.groups.erase(std::unique(change.groups.begin(), change.groups.end()), change.groups.end());
+        m_record.changes.push_back(change);
+    }
+    void RowsCleared() override { ++m_record.cleared; }
+    void Prepare(VelListView&) override { ++m_record.prepared; }
+
+private:
+    HookRecord& m_record;
+};
+
+TEST_F(ListViewTest, AFilterHookFiltersEveryRowAtOnceOrLeavesItToThePredicate)
+{
+    struct Case {
+        bool willing;
+        int askedInHook;  // of the six rows, by the hook
+    };
+    for (const Case& c : {Case{true, 6}, Case{false, 0}}) {
+        SCOPED_TRACE(c.willing ? "a willing hook" : "a hook that declines");
+        list->RemoveAllItems();
+        HookRecord record;
+        record.willing = c.willing;
+        list->SetFilterHook(std::unique_ptr<VelListFilterHook>(new RecordingHook(record)));
+        GroupByInitials();
+        for (const wchar_t* text : {L"Ann", L"Abe", L"Bea", L"Bo", L"Cy", L"Cal"})
+            list->AddItem(Row(text));
+
+        int askedByList = 0;
+        list->SetFilter(
+            [&](const VelItem* item) {
+                askedByList += record.inside ? 0 : 1;
+                return item->GetKey()[0] != L'B';
+            },
+            true);
+        EXPECT_EQ(record.filters, 1);
+        EXPECT_EQ(record.asked, c.askedInHook);
+        EXPECT_EQ(askedByList, 6 - c.askedInHook) << "the rows the hook did not filter, one by one";
+        EXPECT_EQ(Shown(), std::vector<std::wstring>({L"#A", L"Ann", L"Abe", L"#C", L"Cy", L"Cal"}))
+            << "the group left without a row hides either way";
+
+        // Without a predicate there is nothing for the hook to do.
+        list->SetFilter(VelListView::Predicate(), true);
+        EXPECT_EQ(record.filters, 1);
+        EXPECT_EQ(Shown().size(), 9u);
+        list->SetFilterHook(nullptr);
+    }
+}
+
+TEST_F(ListViewTest, AFilterHookHearsWhichGroupsChangedSinceWhichRowsGeneration)
+{
+    HookRecord record;
+    list->SetFilterHook(std::unique_ptr<VelListFilterHook>(new RecordingHook(record)));
+    GroupByInitials();
+    VelStringItem* bob = Row(L"Bob");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::wstring> groups;
+    };
+    const Step steps[] = {
+        {"a row added", [&] { list->AddItem(Row(L"Ann")); }, {L"A"}},
+        {"a row in two groups", [&] { list->AddItem(Row(L"&both")); }, {L"X", L"Y"}},
+        {"another", [&] { list->AddItem(bob); }, {L"B"}},
+        {"a row moved to another group",
+         [&] {
+             bob->SetText(L"Cob");
+             list->RefreshItem(bob);
+         },
+         {L"B", L"C"}},
+        {"a row removed", [&] { list->RemoveItem(bob); }, {L"C"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        record.changes.clear();
+        const unsigned before = list->GetRowsGeneration();
+        step.change();
+        ASSERT_EQ(record.changes.size(), 1u);
+        EXPECT_EQ(record.changes[0].generation, before) << "the generation from before the change";
+        EXPECT_NE(list->GetRowsGeneration(), before);
+        EXPECT_EQ(record.changes[0].groups, step.groups);
+    }
+
+    // Asked to read the rows ahead of a filter only while no load runs.
+    list->BeginLoading();
+    list->PrepareSearch();
+    EXPECT_EQ(record.prepared, 0);
+    list->EndLoading();
+    list->PrepareSearch();
+    EXPECT_EQ(record.prepared, 1);
+
+    EXPECT_EQ(record.cleared, 0);
+    list->RemoveAllItems();
+    EXPECT_EQ(record.cleared, 1);
 }
 
 TEST_F(ListViewTest, ALoadingCycleHoldsRepaintsUntilItsOutermostEnd)

@@ -1,35 +1,25 @@
 #include "VelListView.h"
 
-#include "VelContactItemFilter.h"
 #include "VelKlTheme.h"
 #include "VelProgressWindowLess.h"
 #include "VelTimer.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <iterator>
 #include <stdexcept>
 
 namespace {
 
-const UINT kPlainHeaderFormat = DT_SINGLELINE | DT_END_ELLIPSIS;
 const int kProgressRange = 100;
-const size_t kCachedLabels = 128;  // a power of two
-
-size_t CachedLabelSlot(const wchar_t* label, size_t length)
-{
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < length; ++i)
-        hash = (hash ^ uint32_t(label[i])) * 16777619u;
-    return size_t(hash ^ (hash >> 15)) & (kCachedLabels - 1);
-}
 
 }  // namespace
 
 VelListView::VelListView(VelObject* owner, const std::string& name)
-    : VelGridView(owner, name), m_progress(nullptr), m_searchGeneration(0), m_pendingRegroup(0), m_pendingRefilter(0),
-      m_groupsFollowChildren(0), m_highlightEnabled(0), m_grouping(nullptr), m_highlighted(nullptr),
-      m_highlightTimer(nullptr), m_pressCandidate(nullptr), m_loadingDepth(0), m_lastPaintedPosition(0)
+    : VelGridView(owner, name), m_progress(nullptr),
+      m_groupIndex(
+          [this](const std::wstring& label, const VelListGroupIndex::Key& key) { return GroupNamed(label, key); }),
+      m_pendingRegroup(0), m_pendingRefilter(0), m_groupsFollowChildren(0), m_highlightEnabled(0), m_grouping(nullptr),
+      m_highlighted(nullptr), m_highlightTimer(nullptr), m_pressCandidate(nullptr), m_loadingDepth(0),
+      m_lastPaintedPosition(0)
 {
     Created += VelBind(this, &VelListView::Create);
     TimerElapsed += VelBind(this, &VelListView::OnHighlightTimer);
@@ -144,9 +134,8 @@ VelGroupItem* VelListView::FindGroup(const std::wstring& label)
     if (label.empty())
         return nullptr;
     Lock lock(this);
-    std::unordered_map<std::wstring, VelGroupItem*>::const_iterator found = m_groupsByLabel.find(label);
-    if (found != m_groupsByLabel.end())
-        return found->second;
+    if (VelGroupItem* group = m_groupIndex.Find(label))
+        return group;
     // The grid's default group, and groups handed straight to the grid.
     return VelGridView::FindGroup(label);
 }
@@ -154,10 +143,8 @@ VelGroupItem* VelListView::FindGroup(const std::wstring& label)
 void VelListView::AddGroup(VelGroupItem* group)
 {
     Lock lock(this);
-    if (group) {
-        m_groupsByLabel[group->GetText()] = group;
-        ForgetCachedLabel(group->GetText());
-    }
+    if (group)
+        m_groupIndex.Record(group);
     VelGridView::AddGroup(group);
     FollowChildren(group);
 }
@@ -177,27 +164,21 @@ void VelListView::Join(VelItem* item, VelGroupItem* group)
 DWORD VelListView::RemoveGroup(VelGroupItem* group)
 {
     Lock lock(this);
-    for (std::unordered_map<std::wstring, VelGroupItem*>::iterator it = m_groupsByLabel.begin();
-         it != m_groupsByLabel.end();)
-        it = it->second == group ? m_groupsByLabel.erase(it) : std::next(it);
-    ForgetCachedGroups(group);
+    if (group)
+        m_groupIndex.Forget(group);
     return VelGridView::RemoveGroup(group);
 }
 
 void VelListView::RemoveAllGroups()
 {
     Lock lock(this);
-    m_groupsByLabel.clear();
-    ForgetCachedGroups(nullptr);
+    m_groupIndex.Forget(nullptr);
     VelGridView::RemoveAllGroups();
 }
 
 VelGroupItem* VelListView::CreateGroupHeader(const std::wstring& label, const std::wstring& key)
 {
-    if (m_grouping && m_grouping->createHeader)
-        if (VelGroupItem* header = m_grouping->createHeader(label, key))
-            return header;
-    return new VelGroupItem(label, key, kPlainHeaderFormat);
+    return m_grouping ? m_grouping->MakeHeader(label, key) : VelListGrouping::MakePlainHeader(label, key);
 }
 
 void VelListView::SetGroupsFollowChildren(bool follow)
@@ -232,69 +213,20 @@ void VelListView::FollowChildrenAll()
 
 void VelListView::Filter(VelItem* item) { item->SetVisible(m_filter ? m_filter(item) : true); }
 
-void VelListView::ForgetCachedLabel(const std::wstring& label)
+VelGroupItem* VelListView::GroupNamed(const std::wstring& label, const VelListGroupIndex::Key& key)
 {
-    if (!m_labelCache.empty())
-        m_labelCache[CachedLabelSlot(label.data(), label.size())].group = nullptr;
-}
-
-void VelListView::ForgetCachedGroups(const VelGroupItem* group)
-{
-    // Null: every group.
-    for (CachedLabel& cached : m_labelCache)
-        if (!group || cached.group == group)
-            cached.group = nullptr;
-}
-
-VelGroupItem* VelListView::GroupOf(const VelListGrouping::KeyBuffer::Key& key)
-{
-    if (m_labelCache.empty())
-        m_labelCache.resize(kCachedLabels);
-    CachedLabel& cached = m_labelCache[CachedLabelSlot(key.label, key.labelLength)];
-    if (cached.group && cached.label.size() == key.labelLength &&
-        std::equal(key.label, key.label + key.labelLength, cached.label.data()))
-        return cached.group;
-    const std::wstring label(key.label, key.labelLength);
     VelGroupItem* group = FindGroup(label);
     if (!group) {
         group = CreateGroupHeader(label, std::wstring(key.key, key.keyLength));
-        if (m_grouping->itemComparator) {
-            group->SetComparator(m_grouping->itemComparator);
-            group->SetSorter(m_grouping->itemSorter);
-            group->SetOrderKey(m_grouping->itemKey);
-            group->SetSortMode(VelGroupItem::kCustomSort);
-        }
+        m_grouping->OrderRowsOf(group);
         AddGroup(group);
-    }
-    // Only what the label map answers: the grid's own groups are looked up there each time.
-    std::unordered_map<std::wstring, VelGroupItem*>::const_iterator found = m_groupsByLabel.find(label);
-    if (found != m_groupsByLabel.end() && found->second == group) {
-        cached.label = label;
-        cached.group = group;
     }
     return group;
 }
 
 void VelListView::GroupsFor(VelItem* item, std::vector<VelGroupItem*>& groups)
 {
-    groups.clear();
-    auto fileUnder = [&](const VelListGrouping::KeyBuffer::Key& key) {
-        if (key.labelLength == 0)
-            return;
-        VelGroupItem* group = GroupOf(key);
-        if (std::find(groups.begin(), groups.end(), group) == groups.end())
-            groups.push_back(group);
-    };
-    if (m_grouping && m_grouping->fillKeys) {
-        m_keyBuffer.Clear();
-        m_grouping->fillKeys(item, m_keyBuffer);
-        for (size_t i = 0; i < m_keyBuffer.GetCount(); ++i)
-            fileUnder(m_keyBuffer[i]);
-    } else if (m_grouping && m_grouping->keys) {
-        for (const VelListGrouping::GroupKey& key : m_grouping->keys(item))
-            fileUnder(VelListGrouping::KeyBuffer::Key{key.first.data(), key.first.size(), key.second.data(),
-                                                      key.second.size()});
-    }
+    m_groupIndex.GroupsFor(m_grouping, item, groups);
     if (groups.empty()) {
         VelGroupItem* fallback = GetDefaultGroup();
         if (!fallback) {
@@ -354,12 +286,12 @@ void VelListView::AddItem(VelItem* item)
     Lock lock(this);
     if (Holds(item))
         return;
-    const bool searchCurrent = SearchIsCurrent();
+    const unsigned generation = GetRowsGeneration();
     Filter(item);
     File(item);
     m_items.push_back(item);
     m_held.Insert(item);
-    NoteSearchGroups(searchCurrent, m_fileGroups);
+    NoteRowsChanged(generation, m_fileGroups);
 }
 
 void VelListView::AddItem(VelItem* item, VelGroupItem* group)
@@ -385,13 +317,13 @@ void VelListView::RefreshItem(VelItem* item)
     Lock lock(this);
     // A changed row may no longer match the filter nor belong where it was.
     if (item && Holds(item)) {
-        const bool searchCurrent = SearchIsCurrent();
+        const unsigned generation = GetRowsGeneration();
         std::vector<VelGroupItem*> groups = item->GetParentGroups();
         Filter(item);
         Refile(item);
         for (VelGroupItem* group : item->GetParentGroups())
             groups.push_back(group);
-        NoteSearchGroups(searchCurrent, groups);
+        NoteRowsChanged(generation, groups);
     }
     VelGridView::RefreshItem(item);
 }
@@ -411,26 +343,18 @@ void VelListView::RemoveItem(VelItem* item)
     for (VelGroupItem* group : item->GetParentGroups())
         if (group->ContainsChild(item))
             groups.push_back(group);
-    const bool searchCurrent = SearchIsCurrent();
+    const unsigned generation = GetRowsGeneration();
     // The item may go with it; the groups stay with the grid.
     VelGridView::RemoveItem(item);
     for (VelGroupItem* group : groups)
         FollowChildren(group);
-    NoteSearchGroups(searchCurrent, groups);
+    NoteRowsChanged(generation, groups);
 }
 
-void VelListView::NoteSearchGroups(bool wasCurrent, const std::vector<VelGroupItem*>& groups)
+void VelListView::NoteRowsChanged(unsigned rowsGeneration, const std::vector<VelGroupItem*>& groups)
 {
-    if (!wasCurrent)
-        return;
-    for (VelGroupItem* group : groups)
-        if (std::find(m_searchChanged.begin(), m_searchChanged.end(), group) == m_searchChanged.end())
-            m_searchChanged.push_back(group);
-    // Past a few groups a whole new copy costs about as much: the copy is
-    // then left behind the rows, to be made again.
-    const size_t kMostGroups = 8;
-    if (m_searchChanged.size() <= kMostGroups)
-        m_searchGeneration = GetRowsGeneration();
+    if (m_filterHook)
+        m_filterHook->RowsChanged(*this, rowsGeneration, groups);
 }
 
 void VelListView::RemoveAllItems()
@@ -438,8 +362,8 @@ void VelListView::RemoveAllItems()
     Lock lock(this);
     m_items.clear();
     m_held.Clear();
-    m_search.reset();
-    m_searchChanged.clear();
+    if (m_filterHook)
+        m_filterHook->RowsCleared();
     m_highlighted = nullptr;
     m_pressCandidate = nullptr;
     VelGridView::RemoveAllItems();
@@ -533,39 +457,28 @@ bool VelListView::IsBusy()
     return m_loadingDepth > 0;
 }
 
-bool VelListView::RefreshSearch()
+void VelListView::SetFilterHook(std::unique_ptr<VelListFilterHook> hook)
 {
-    // Rows appended while loading take their places before the copy is read.
-    PutGroupsInOrder();
-    if (SearchIsCurrent() && !m_searchChanged.empty()) {
-        // Only the rows of a few groups changed since: those are read again.
-        if (!m_search->Update(GetGroups(), m_searchChanged))
-            m_search->Rebuild(GetGroups());
-    } else if (!SearchIsCurrent()) {
-        if (!m_search)
-            m_search.reset(new VelContactSearch);
-        m_search->Rebuild(GetGroups());
-        m_searchGeneration = GetRowsGeneration();
-    }
-    m_searchChanged.clear();
-    return m_search->IsUsable();
+    Lock lock(this);
+    m_filterHook = std::move(hook);
 }
 
 void VelListView::PrepareSearch()
 {
     Lock lock(this);
     // Rows still coming would change it again at once.
-    if (m_loadingDepth == 0)
-        RefreshSearch();
+    if (m_filterHook && m_loadingDepth == 0)
+        m_filterHook->Prepare(*this);
 }
 
-bool VelListView::FilterContacts(const VelContactItemFilter& filter)
+bool VelListView::FilterAtOnce()
 {
-    if (!RefreshSearch())
+    if (!m_filterHook || !m_filter)
         return false;
     std::vector<ShownChildren> shown;
-    m_search->Apply(filter, shown);
-    // The copy knows which rows each group shows: no group is walked.
+    if (!m_filterHook->FilterAll(*this, m_filter, shown))
+        return false;
+    // The hook knows which rows each group shows: no group is walked.
     if (m_groupsFollowChildren && m_loadingDepth == 0)
         for (const ShownChildren& group : shown)
             group.group->SetVisible(!group.positions.empty());
@@ -578,10 +491,8 @@ void VelListView::ApplyPending()
     Lock lock(this);
     const bool refilter = m_pendingRefilter != 0;
     const bool regroup = m_pendingRegroup != 0;
-    if (refilter && !regroup)
-        if (const VelContactItemFilter* contacts = m_filter.target<VelContactItemFilter>())
-            if (FilterContacts(*contacts))
-                return;
+    if (refilter && !regroup && FilterAtOnce())
+        return;
     if (refilter || regroup) {
         std::vector<VelGroupItem*> groups;
         for (VelItem* item : m_items) {

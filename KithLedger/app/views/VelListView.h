@@ -1,117 +1,39 @@
 #pragma once
 #include "VelCriticalSection.h"
 #include "VelGridView.h"
+#include "VelListGroupIndex.h"
+#include "VelListGrouping.h"
 #include "VelScopedLock.h"
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-class VelContactItemFilter;
-class VelContactSearch;
 class VelListView;
 class VelProgressWindowLess;
 class VelTimer;
 
-// How a list files its rows: the groups a row belongs to, by (label, key),
-// the order of the group headers and of the rows inside a group, and the
-// header made for a label seen first. Owned by the view that sets it.
-struct VelListGrouping {
-    typedef std::pair<std::wstring, std::wstring> GroupKey;  // shown label, key
-    typedef std::function<std::vector<GroupKey>(const VelItem*)> KeyFunction;
-    typedef std::function<VelGroupItem*(const std::wstring& label, const std::wstring& key)> HeaderFactory;
-
-    // A row's keys as a filler gives them: the row's own texts read where
-    // they lie, or short copies kept from row to row, so that a pass over
-    // thousands of rows allocates nothing.
-    class KeyBuffer {
-    public:
-        struct Key {
-            const wchar_t* label;
-            size_t labelLength;
-            const wchar_t* key;
-            size_t keyLength;
-        };
-
-        KeyBuffer() : m_count(0) {}
-        void Clear() { m_count = 0; }
-        // Read in place: the texts must stay as they are until the row is filed.
-        void AddView(const std::wstring& label, const std::wstring& key)
-        {
-            Next().view = Key{label.data(), label.size(), key.data(), key.size()};
-        }
-        // Copied: a label that is its own key.
-        void AddCopy(const wchar_t* label, size_t length)
-        {
-            Slot& slot = Next();
-            if (length == 1)
-                slot.letter = label[0];
-            else
-                slot.copy.assign(label, length);
-            slot.view = Key{nullptr, length, nullptr, length};
-        }
-        size_t GetCount() const { return m_count; }
-        Key operator[](size_t at) const
-        {
-            const Slot& slot = m_slots[at];
-            if (slot.view.label)
-                return slot.view;
-            const wchar_t* text = slot.view.labelLength == 1 ? &slot.letter : slot.copy.data();
-            return Key{text, slot.view.labelLength, text, slot.view.keyLength};
-        }
-        std::vector<GroupKey> ToVector() const
-        {
-            std::vector<GroupKey> keys;
-            for (size_t i = 0; i < m_count; ++i) {
-                const Key key = (*this)[i];
-                keys.emplace_back(std::wstring(key.label, key.labelLength), std::wstring(key.key, key.keyLength));
-            }
-            return keys;
-        }
-
-    private:
-        struct Slot {
-            Key view;
-            wchar_t letter;
-            std::wstring copy;
-        };
-        Slot& Next()
-        {
-            if (m_count == m_slots.size())
-                m_slots.emplace_back();
-            return m_slots[m_count++];
-        }
-
-        std::vector<Slot> m_slots;
-        size_t m_count;
-    };
-    typedef void (*KeyFiller)(const VelItem*, KeyBuffer& keys);
-
-    VelListGrouping()
-        : list(nullptr), fillKeys(nullptr), groupComparator(nullptr), itemComparator(nullptr), itemSorter(nullptr),
-          itemKey(nullptr)
-    {
-    }
-    bool HasKeys() const { return keys || fillKeys; }
-
-    std::wstring name;
-    VelListView* list;
-    KeyFunction keys;
-    // Optional, in place of keys: the same keys, written into the buffer.
-    KeyFiller fillKeys;
-    VelGridView::GroupComparator groupComparator;
-    VelGroupItem::Comparator itemComparator;
-    // Optional, with the comparator: sorts a group's rows as it would, faster.
-    VelGroupItem::Sorter itemSorter;
-    // Optional, with the comparator: keys rows as they are filed, so a
-    // loading cycle puts them in order without reading them again.
-    VelGroupItem::OrderKey itemKey;
-    HeaderFactory createHeader;
+// A faster way to filter every row of a list at once than to ask the
+// predicate row by row, for a list whose rows allow one (the keypad's search
+// of the contacts). The list owns it and calls it under its lock.
+class VelListFilterHook {
+public:
+    virtual ~VelListFilterHook() = default;
+    // Shows and hides the rows as the predicate would row by row; `shown`
+    // receives, group by group in the groups' order, the positions of the
+    // children that show. False when it cannot: the list asks the predicate.
+    virtual bool FilterAll(VelListView& list, const std::function<bool(const VelItem*)>& predicate,
+                           std::vector<VelGridView::ShownChildren>& shown) = 0;
+    // The rows of these groups changed; `rowsGeneration` is the list's rows
+    // generation from before the change.
+    virtual void RowsChanged(VelListView& list, unsigned rowsGeneration, const std::vector<VelGroupItem*>& groups) = 0;
+    // Every row went.
+    virtual void RowsCleared() = 0;
+    // The list is idle and a filter is about to come: what FilterAll reads
+    // may be read now.
+    virtual void Prepare(VelListView& list) = 0;
 };
 
 // The grid of every list-bearing view, safe for the loaders on the UI thread
@@ -190,9 +112,11 @@ public:
     VelItem* FindItem(const Predicate& predicate);
     void ApplyPending();
     VelGroupItem* CreateGroupHeader(const std::wstring& label, const std::wstring& key);
-    // Reads the rows for the keypad search now, when they changed since it
-    // last did, so that the first key does not wait for it.
+    // Lets the filter hook read the rows for the keypad search now, when no
+    // load is under way, so that the first key does not wait for it.
     void PrepareSearch();
+    void SetFilterHook(std::unique_ptr<VelListFilterHook> hook);
+    VelListFilterHook* GetFilterHook() const { return m_filterHook.get(); }
 
     // A group then shows exactly while it has a visible row; this takes the
     // place of the grid's hiding of empty groups.
@@ -218,17 +142,11 @@ public:
 private:
     bool Holds(const VelItem* item) const { return m_held.Contains(item); }
     void Filter(VelItem* item);
-    // Every row through the keypad's filter at once; false when the rows
-    // are not all cell rows, and the caller filters row by row.
-    bool FilterContacts(const VelContactItemFilter& filter);
-    // The keypad search's copy of the rows as they are now; false when they
-    // cannot be searched that way.
-    bool RefreshSearch();
-    // Whether the search copy is of the rows as they are now.
-    bool SearchIsCurrent() const { return m_search && m_searchGeneration == GetRowsGeneration(); }
-    // After a change of one row that left only these groups' rows changed:
-    // the copy, current before it, reads them again when next asked for.
-    void NoteSearchGroups(bool wasCurrent, const std::vector<VelGroupItem*>& groups);
+    // Every row through the filter hook at once; false when there is none or
+    // it cannot, and the caller filters row by row.
+    bool FilterAtOnce();
+    // Tells the filter hook that these groups' rows changed since `rowsGeneration`.
+    void NoteRowsChanged(unsigned rowsGeneration, const std::vector<VelGroupItem*>& groups);
     // The groups the grouping files the item in, made when missing, into
     // `groups` (emptied first): a pass over every row reuses one vector.
     void GroupsFor(VelItem* item, std::vector<VelGroupItem*>& groups);
@@ -241,34 +159,21 @@ private:
     void FollowChildrenAll();
     void RemoveHighlight();
     void SetWaitCursor(bool wait);
-    // The group of that label, made when missing.
-    VelGroupItem* GroupOf(const VelListGrouping::KeyBuffer::Key& key);
-    void ForgetCachedLabel(const std::wstring& label);
-    void ForgetCachedGroups(const VelGroupItem* group);
+    // The group of that label, made when missing: the group index asks.
+    VelGroupItem* GroupNamed(const std::wstring& label, const VelListGroupIndex::Key& key);
 
     VelProgressWindowLess* m_progress;
     VelCriticalSection m_lock;
     std::vector<VelItem*> m_items;
     VelGridViewItemSet<const VelItem*> m_held;  // m_items, to look up
-    std::unordered_map<std::wstring, VelGroupItem*> m_groupsByLabel;
-    // Recent answers of m_groupsByLabel by a hash of the label: a row's
-    // label is found without a string made or the map searched.
-    struct CachedLabel {
-        std::wstring label;
-        VelGroupItem* group = nullptr;
-    };
-    std::vector<CachedLabel> m_labelCache;
+    VelListGroupIndex m_groupIndex;
     Predicate m_filter;
-    // The keypad filter's copy of the rows, for the grid's rows generation it was made at.
-    std::unique_ptr<VelContactSearch> m_search;
-    unsigned m_searchGeneration;
-    std::vector<VelGroupItem*> m_searchChanged;  // groups whose rows the copy reads again
+    std::unique_ptr<VelListFilterHook> m_filterHook;
     BYTE m_pendingRegroup;
     BYTE m_pendingRefilter;
     BYTE m_groupsFollowChildren;
     BYTE m_highlightEnabled;
     VelListGrouping* m_grouping;
-    VelListGrouping::KeyBuffer m_keyBuffer;   // GroupsFor's, under the list lock
     std::vector<VelGroupItem*> m_fileGroups;  // File's, under the list lock
     VelItem* m_highlighted;
     VelTimer* m_highlightTimer;

@@ -72,17 +72,16 @@ private:
     int32_t m_id;
     bool m_favorite;
     bool m_missing;
+    // Whether m_picture holds the thumbnail yet.
+    mutable bool m_thumbnailMade;
     std::wstring m_displayName;
     std::wstring m_primaryNumber;
-    // The picture's stream until the thumbnail is made of it.
-    mutable VelComRef<IStream> m_pictureStream;
-    mutable VelComRef<IImage> m_picture;
-    // Shared by every item of the same company: an address book names few.
-    // Null when there is none.
-    const std::wstring* m_company;
-    // Shared by every item of the same categories text: an address book has
-    // few distinct ones. Null when there are none.
-    const struct SharedCategories* m_categories;
+    // The picture's stream until the thumbnail is made of it, then the
+    // thumbnail: one slot, as few contacts have a picture.
+    mutable VelComRef<IUnknown> m_picture;
+    // The company and the categories, shared by every item that has both
+    // alike: an address book names few. Null when it has neither.
+    const struct SharedProfile* m_profile;
 };
 
 // A new item for the contact with this id; null when there is none.

@@ -3,6 +3,7 @@
 #include <Imaging.h>
 #include <PimStore.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <new>
@@ -244,7 +245,8 @@ std::wstring PrimaryNumberOf(IPimContact* contact)
 }  // namespace
 
 VelContactItem::VelContactItem(IPimContact* contact)
-    : m_id(0), m_favorite(false), m_missing(true), m_thumbnailMade(false), m_profile(nullptr)
+    : m_id(0), m_favorite(false), m_missing(true), m_hasPicture(false), m_thumbnailMade(false), m_texts(nullptr),
+      m_profile(nullptr)
 {
     const VelComRef<IPimContact> owned(contact);
     LONG id = 0;
@@ -255,7 +257,43 @@ VelContactItem::VelContactItem(IPimContact* contact)
 
 void VelContactItem::SetThumbnailSide(int pixels) { s_thumbnailSide.store(pixels); }
 
-VelContactItem::~VelContactItem() { LetGoProfile(m_profile); }
+VelContactItem::~VelContactItem()
+{
+    FreeTexts();
+    LetGoProfile(m_profile);
+}
+
+VelComRef<IUnknown>* VelContactItem::PictureSlot() const
+{
+    return m_hasPicture ? reinterpret_cast<VelComRef<IUnknown>*>(m_texts + 1) : nullptr;
+}
+
+void VelContactItem::SetTexts(const std::wstring& name, const std::wstring& number, VelComRef<IUnknown> picture)
+{
+    FreeTexts();
+    m_hasPicture = bool(picture);
+    m_thumbnailMade = false;
+    if (name.empty() && number.empty() && !m_hasPicture)
+        return;
+    const size_t slot = m_hasPicture ? sizeof(VelComRef<IUnknown>) : 0;
+    char* block =
+        static_cast<char*>(::operator new(sizeof(Texts) + slot + (name.size() + number.size()) * sizeof(wchar_t)));
+    m_texts = new (block) Texts{uint32_t(name.size()), uint32_t(number.size())};
+    if (m_hasPicture)
+        new (block + sizeof(Texts)) VelComRef<IUnknown>(std::move(picture));
+    wchar_t* chars = reinterpret_cast<wchar_t*>(block + sizeof(Texts) + slot);
+    std::copy(name.begin(), name.end(), chars);
+    std::copy(number.begin(), number.end(), chars + name.size());
+}
+
+void VelContactItem::FreeTexts()
+{
+    if (VelComRef<IUnknown>* slot = PictureSlot())
+        slot->~VelComRef<IUnknown>();
+    ::operator delete(m_texts);
+    m_texts = nullptr;
+    m_hasPicture = false;
+}
 
 VelComRef<IPimContact> VelContactItem::GetContact() const { return FetchContact(m_id); }
 
@@ -269,30 +307,29 @@ void VelContactItem::Load(IPimContact* contact)
     }
     m_missing = false;
     const std::wstring company = ReadText(source, &IPimContact::get_CompanyName);
-    m_primaryNumber = PrimaryNumberOf(source);
-    m_displayName = DisplayNameOf(source, company, m_primaryNumber);
-    // Built by appending, it may hold more room than its text.
-    m_displayName.shrink_to_fit();
+    const std::wstring number = PrimaryNumberOf(source);
     const std::wstring categories = ReadText(source, &IPimContact::get_Categories);
     const SharedProfile* held = HoldProfile(company, categories);
     LetGoProfile(m_profile);
     m_profile = held;
     // The thumbnail is made when the row is first drawn: a list loads every
     // contact and shows a few.
-    m_picture.Reset(PictureStreamOf(source).Detach());
-    m_thumbnailMade = false;
+    SetTexts(DisplayNameOf(source, company, number), number, VelComRef<IUnknown>(PictureStreamOf(source).Detach()));
     m_favorite = HoldsFavorites(categories);
 }
 
 IImage* VelContactItem::GetThumbnail() const
 {
+    VelComRef<IUnknown>* slot = PictureSlot();
+    if (!slot)
+        return nullptr;
     if (!m_thumbnailMade) {
-        // The slot holds the stream, as an IUnknown, until now.
-        const VelComRef<IImage> picture = ImageOf(static_cast<IStream*>(m_picture.Get()));
-        m_picture.Reset(picture ? ThumbnailOf(picture.Get()) : NULL);
+        // The slot holds the stream until now.
+        const VelComRef<IImage> picture = ImageOf(static_cast<IStream*>(slot->Get()));
+        slot->Reset(picture ? ThumbnailOf(picture.Get()) : NULL);
         m_thumbnailMade = true;
     }
-    return static_cast<IImage*>(m_picture.Get());
+    return static_cast<IImage*>(slot->Get());
 }
 
 const std::wstring& VelContactItem::GetCompanyText() const { return m_profile ? m_profile->key->first : NoText(); }

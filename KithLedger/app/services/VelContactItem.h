@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "VelComRef.h"
@@ -43,8 +44,15 @@ public:
     void SetFavorite(bool favorite);
 
     int32_t GetId() const { return m_id; }
-    const std::wstring& GetDisplayNameText() const { return m_displayName; }
-    const std::wstring& GetPrimaryNumberText() const { return m_primaryNumber; }
+    std::wstring_view GetDisplayNameText() const
+    {
+        return m_texts ? std::wstring_view(TextsAt(), m_texts->nameLength) : std::wstring_view();
+    }
+    std::wstring_view GetPrimaryNumberText() const
+    {
+        return m_texts ? std::wstring_view(TextsAt() + m_texts->nameLength, m_texts->numberLength)
+                       : std::wstring_view();
+    }
     const std::wstring& GetCompanyText() const;
     const std::vector<std::wstring>& GetCategoryList() const;
     // The thumbnail, owned by the item and made at the first call; null when
@@ -65,20 +73,34 @@ public:
     IImage* GetPicture() const;
 
 private:
-    VelComRef<IPimContact> GetContact() const;
+    // The head of the one block that holds the item's texts: their lengths;
+    // then, when the contact has a picture, the picture's slot (a
+    // VelComRef<IUnknown>); then the name and the number side by side.
+    struct Texts {
+        uint32_t nameLength;
+        uint32_t numberLength;
+    };
 
-    // A list holds one item a contact: the fields most contacts leave empty
-    // take no room, and those many contacts have alike are held once.
+    VelComRef<IPimContact> GetContact() const;
+    const wchar_t* TextsAt() const
+    {
+        return reinterpret_cast<const wchar_t*>(reinterpret_cast<const char*>(m_texts + 1) +
+                                                (m_hasPicture ? sizeof(VelComRef<IUnknown>) : 0));
+    }
+    VelComRef<IUnknown>* PictureSlot() const;
+    void SetTexts(const std::wstring& name, const std::wstring& number, VelComRef<IUnknown> picture);
+    void FreeTexts();
+
+    // A list holds one item a contact, so it is kept small: the texts in one
+    // block, the fields many contacts have alike held once.
     int32_t m_id;
     bool m_favorite;
     bool m_missing;
-    // Whether m_picture holds the thumbnail yet.
+    bool m_hasPicture;
+    // Whether the picture's slot holds the thumbnail yet: it holds the
+    // picture's stream until the thumbnail is made of it.
     mutable bool m_thumbnailMade;
-    std::wstring m_displayName;
-    std::wstring m_primaryNumber;
-    // The picture's stream until the thumbnail is made of it, then the
-    // thumbnail: one slot, as few contacts have a picture.
-    mutable VelComRef<IUnknown> m_picture;
+    Texts* m_texts;  // null when both texts are empty and there is no picture
     // The company and the categories, shared by every item that has both
     // alike: an address book names few. Null when it has neither.
     const struct SharedProfile* m_profile;

@@ -201,7 +201,7 @@ wchar_t VelContactItemFilter::Upper(wchar_t c)
 
 const std::vector<std::wstring>& VelContactItemFilter::GetKeys() const { return m_keys->typed; }
 
-bool VelContactItemFilter::Find(const std::wstring& text, size_t* position) const
+bool VelContactItemFilter::Find(std::wstring_view text, size_t* position) const
 {
     return m_keys->Find(text.data(), text.size(), &VelContactItemFilter::Upper, position);
 }
@@ -212,7 +212,7 @@ bool VelContactItemFilter::FindUpper(const wchar_t* text, size_t length, size_t*
         text, length, [](wchar_t c) { return c; }, position);
 }
 
-bool VelContactItemFilter::FindInNumber(const std::wstring& number, size_t* position, size_t* span) const
+bool VelContactItemFilter::FindInNumber(std::wstring_view number, size_t* position, size_t* span) const
 {
     return m_keys->FindInNumber(number.data(), number.size(), &VelContactItemFilter::Upper, position, span);
 }
@@ -270,7 +270,7 @@ inline void Prefetch(const void* row)
 
 VelContactSearch::VelContactSearch() : m_unused(0), m_known(false), m_usable(false) {}
 
-bool VelContactSearch::AppendUpper(const std::wstring& text, size_t longest, uint32_t& at)
+bool VelContactSearch::AppendUpper(std::wstring_view text, size_t longest, uint32_t& at)
 {
     // A longer text does not fit an entry: the list then filters row by row.
     if (text.size() > longest || m_text.size() + text.size() >= 0xFFFFFFFFu)
@@ -292,8 +292,8 @@ bool VelContactSearch::MakeEntry(VelItem* row, const VelContactListViewItem* con
         return true;
     entry.contact = 1;
     showsAll = showsAll && contactRow->GetMatchKind() == VelContactListViewItem::kMatchNone;
-    const std::wstring& name = contact->GetDisplayNameText();
-    const std::wstring& number = contact->GetPrimaryNumberText();
+    const std::wstring_view name = contact->GetDisplayNameText();
+    const std::wstring_view number = contact->GetPrimaryNumberText();
     uint32_t numberAt = 0;
     if (!AppendUpper(name, 0xFFFF, entry.name) || !AppendUpper(number, 0x7FFF, numberAt))
         return false;

@@ -51,8 +51,14 @@ TEST_F(ContactItemTextTest, NameAndNumberOfEveryShapeReadBackWholeWithOrWithoutA
         {L"Lee, Ann", L"+44 7700 900123", L"Lee, Ann"},
         {L"Ann", L"", L"Ann"},
         {L"", L"+1", L"+1"},
-        {std::wstring(L"ab\0cd", 5), std::wstring(L"+1\0" L"2", 4), std::wstring(L"ab\0cd", 5)},
+        {std::wstring(L"ab\0cd", 5),
+         std::wstring(L"+1\0"
+                      L"2",
+                      4),
+         std::wstring(L"ab\0cd", 5)},
         {std::wstring(5000, L'\u00e9'), L"+2", std::wstring(5000, L'\u00e9')},
+        {std::wstring(70000, L'x'), L"+3", std::wstring(70000, L'x')},
+        {L"Bo", std::wstring(70000, L'7'), L"Bo"},
         {L"\U0001F600 \u4e2d\u6587", L"\u0661\u0662", L"\U0001F600 \u4e2d\u6587"},
     };
     for (bool picture : {false, true}) {

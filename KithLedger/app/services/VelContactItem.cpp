@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <new>
 
@@ -245,8 +246,8 @@ std::wstring PrimaryNumberOf(IPimContact* contact)
 }  // namespace
 
 VelContactItem::VelContactItem(IPimContact* contact)
-    : m_id(0), m_favorite(false), m_missing(true), m_hasPicture(false), m_thumbnailMade(false), m_texts(nullptr),
-      m_profile(nullptr)
+    : m_id(0), m_favorite(false), m_missing(true), m_hasPicture(false), m_longTexts(false), m_thumbnailMade(false),
+      m_block(nullptr), m_profile(nullptr)
 {
     const VelComRef<IPimContact> owned(contact);
     LONG id = 0;
@@ -265,8 +266,19 @@ VelContactItem::~VelContactItem()
 
 VelComRef<IUnknown>* VelContactItem::PictureSlot() const
 {
-    return m_hasPicture ? reinterpret_cast<VelComRef<IUnknown>*>(m_texts + 1) : nullptr;
+    return m_hasPicture ? reinterpret_cast<VelComRef<IUnknown>*>(m_block) : nullptr;
 }
+
+namespace {
+
+template <typename Length>
+void WriteLengths(char* at, size_t name, size_t number)
+{
+    const Length lengths[2] = {Length(name), Length(number)};
+    memcpy(at, lengths, sizeof lengths);
+}
+
+}  // namespace
 
 void VelContactItem::SetTexts(const std::wstring& name, const std::wstring& number, VelComRef<IUnknown> picture)
 {
@@ -275,13 +287,17 @@ void VelContactItem::SetTexts(const std::wstring& name, const std::wstring& numb
     m_thumbnailMade = false;
     if (name.empty() && number.empty() && !m_hasPicture)
         return;
+    m_longTexts = name.size() > UINT16_MAX || number.size() > UINT16_MAX;
     const size_t slot = m_hasPicture ? sizeof(VelComRef<IUnknown>) : 0;
-    char* block =
-        static_cast<char*>(::operator new(sizeof(Texts) + slot + (name.size() + number.size()) * sizeof(wchar_t)));
-    m_texts = new (block) Texts{uint32_t(name.size()), uint32_t(number.size())};
+    const size_t lengths = m_longTexts ? 2 * sizeof(uint32_t) : 2 * sizeof(uint16_t);
+    m_block = static_cast<char*>(::operator new(slot + lengths + (name.size() + number.size()) * sizeof(wchar_t)));
     if (m_hasPicture)
-        new (block + sizeof(Texts)) VelComRef<IUnknown>(std::move(picture));
-    wchar_t* chars = reinterpret_cast<wchar_t*>(block + sizeof(Texts) + slot);
+        new (m_block) VelComRef<IUnknown>(std::move(picture));
+    if (m_longTexts)
+        WriteLengths<uint32_t>(m_block + slot, name.size(), number.size());
+    else
+        WriteLengths<uint16_t>(m_block + slot, name.size(), number.size());
+    wchar_t* chars = reinterpret_cast<wchar_t*>(m_block + slot + lengths);
     std::copy(name.begin(), name.end(), chars);
     std::copy(number.begin(), number.end(), chars + name.size());
 }
@@ -290,9 +306,10 @@ void VelContactItem::FreeTexts()
 {
     if (VelComRef<IUnknown>* slot = PictureSlot())
         slot->~VelComRef<IUnknown>();
-    ::operator delete(m_texts);
-    m_texts = nullptr;
+    ::operator delete(m_block);
+    m_block = nullptr;
     m_hasPicture = false;
+    m_longTexts = false;
 }
 
 VelComRef<IPimContact> VelContactItem::GetContact() const { return FetchContact(m_id); }

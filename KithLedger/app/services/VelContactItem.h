@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,12 +47,11 @@ public:
     int32_t GetId() const { return m_id; }
     std::wstring_view GetDisplayNameText() const
     {
-        return m_texts ? std::wstring_view(TextsAt(), m_texts->nameLength) : std::wstring_view();
+        return m_block ? std::wstring_view(TextsAt(), Length(0)) : std::wstring_view();
     }
     std::wstring_view GetPrimaryNumberText() const
     {
-        return m_texts ? std::wstring_view(TextsAt() + m_texts->nameLength, m_texts->numberLength)
-                       : std::wstring_view();
+        return m_block ? std::wstring_view(TextsAt() + Length(0), Length(1)) : std::wstring_view();
     }
     const std::wstring& GetCompanyText() const;
     const std::vector<std::wstring>& GetCategoryList() const;
@@ -73,19 +73,27 @@ public:
     IImage* GetPicture() const;
 
 private:
-    // The head of the one block that holds the item's texts: their lengths;
-    // then, when the contact has a picture, the picture's slot (a
-    // VelComRef<IUnknown>); then the name and the number side by side.
-    struct Texts {
-        uint32_t nameLength;
-        uint32_t numberLength;
-    };
-
     VelComRef<IPimContact> GetContact() const;
+    // The one block that holds the item's texts: the picture's slot (a
+    // VelComRef<IUnknown>) when the contact has a picture; the lengths of the
+    // name and the number, 16 bits each, or 32 bits each when one of them is
+    // longer than that holds; then the name and the number side by side.
+    const char* LengthsAt() const { return m_block + (m_hasPicture ? sizeof(VelComRef<IUnknown>) : 0); }
+    size_t Length(int which) const
+    {
+        if (m_longTexts) {
+            uint32_t length;
+            memcpy(&length, LengthsAt() + which * sizeof length, sizeof length);
+            return length;
+        }
+        uint16_t length;
+        memcpy(&length, LengthsAt() + which * sizeof length, sizeof length);
+        return length;
+    }
     const wchar_t* TextsAt() const
     {
-        return reinterpret_cast<const wchar_t*>(reinterpret_cast<const char*>(m_texts + 1) +
-                                                (m_hasPicture ? sizeof(VelComRef<IUnknown>) : 0));
+        return reinterpret_cast<const wchar_t*>(LengthsAt() +
+                                                (m_longTexts ? 2 * sizeof(uint32_t) : 2 * sizeof(uint16_t)));
     }
     VelComRef<IUnknown>* PictureSlot() const;
     void SetTexts(const std::wstring& name, const std::wstring& number, VelComRef<IUnknown> picture);
@@ -94,13 +102,14 @@ private:
     // A list holds one item a contact, so it is kept small: the texts in one
     // block, the fields many contacts have alike held once.
     int32_t m_id;
-    bool m_favorite;
-    bool m_missing;
-    bool m_hasPicture;
+    bool m_favorite : 1;
+    bool m_missing : 1;
+    bool m_hasPicture : 1;
+    bool m_longTexts : 1;
     // Whether the picture's slot holds the thumbnail yet: it holds the
     // picture's stream until the thumbnail is made of it.
-    mutable bool m_thumbnailMade;
-    Texts* m_texts;  // null when both texts are empty and there is no picture
+    mutable bool m_thumbnailMade : 1;
+    char* m_block;  // null when both texts are empty and there is no picture
     // The company and the categories, shared by every item that has both
     // alike: an address book names few. Null when it has neither.
     const struct SharedProfile* m_profile;

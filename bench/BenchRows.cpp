@@ -38,8 +38,8 @@ RowTexts ContactTexts(const std::vector<VelContactItem*>& items, size_t count)
 {
     RowTexts t;
     for (size_t i = 0; i < count; ++i) {
-        t.first.push_back(items[i]->GetDisplayNameText());
-        t.second.push_back(items[i]->GetPrimaryNumberText());
+        t.first.emplace_back(items[i]->GetDisplayNameText());
+        t.second.emplace_back(items[i]->GetPrimaryNumberText());
     }
     return t;
 }
@@ -66,8 +66,8 @@ PeerContacts MakePeerContacts(const std::vector<VelContactItem*>& items, size_t 
     PeerContacts c;
     for (size_t i = 0; i < count; ++i) {
         const VelContactItem* item = items[i];
-        c.names.push_back(item->GetDisplayNameText());
-        c.numbers.push_back(item->GetPrimaryNumberText());
+        c.names.emplace_back(item->GetDisplayNameText());
+        c.numbers.emplace_back(item->GetPrimaryNumberText());
         c.companies.push_back(item->GetCompanyText());
         c.categories.push_back(item->GetCategoryList());
         c.nameDigits.push_back(Digits(c.names.back()));

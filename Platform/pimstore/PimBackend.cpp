@@ -1,9 +1,13 @@
 #include "PimBackend.h"
+#include "PimListing.h"
 #include "StandInStore.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+using pimbackend::FieldPair;
+using pimbackend::kFieldPairs;
 
 namespace {
 
@@ -15,24 +19,6 @@ standin::Lock& BackendLock()
 
 LONG g_generation = 0;
 pimbackend::ChangeSink g_sink = nullptr;
-
-// Each text field of a contact and where the store keeps it.
-struct FieldPair {
-    std::wstring PimContactRecord::*ours;
-    std::wstring VelDevContact::*stored;
-};
-
-const FieldPair kFieldPairs[] = {
-    {&PimContactRecord::fileAs, &VelDevContact::fileAs},
-    {&PimContactRecord::firstName, &VelDevContact::firstName},
-    {&PimContactRecord::lastName, &VelDevContact::lastName},
-    {&PimContactRecord::company, &VelDevContact::company},
-    {&PimContactRecord::mobile, &VelDevContact::mobile},
-    {&PimContactRecord::business, &VelDevContact::work},
-    {&PimContactRecord::home, &VelDevContact::home},
-    {&PimContactRecord::categories, &VelDevContact::categories},
-};
-const size_t kFieldCount = sizeof kFieldPairs / sizeof kFieldPairs[0];
 
 PimContactRecord FromDevice(const VelDevContact& contact)
 {
@@ -92,228 +78,12 @@ boost::shared_ptr<VelDevStore> Store()
 
 namespace pimbackend {
 
-void ContactListing::Reserve(size_t entries, size_t chars)
-{
-    m_entries.reserve(entries);
-    m_text.reserve(chars);
-}
-
-void ContactListing::Add(const VelDevContact& contact)
-{
-    static_assert(kFieldCount + 1 == kTexts, "an entry holds every text field and the picture's name");
-    Entry entry;
-    entry.oid = static_cast<LONG>(contact.id);
-    entry.begin = m_text.size();
-    for (size_t i = 0; i < kFieldCount; ++i) {
-        const std::wstring& text = contact.*(kFieldPairs[i].stored);
-        entry.lengths[i] = static_cast<DWORD>(text.size());
-        m_text += text;
-    }
-    entry.lengths[kFieldCount] = static_cast<DWORD>(contact.picture.size());
-    m_text += contact.picture;
-    m_entries.push_back(entry);
-}
-
-PimContactRecord ContactListing::RecordAt(size_t at) const
-{
-    const Entry& entry = m_entries[at];
-    PimContactRecord record;
-    record.oid = entry.oid;
-    size_t from = entry.begin;
-    for (size_t i = 0; i < kFieldCount; ++i) {
-        (record.*(kFieldPairs[i].ours)).assign(m_text, from, entry.lengths[i]);
-        from += entry.lengths[i];
-    }
-    record.picture.assign(m_text, from, entry.lengths[kFieldCount]);
-    return record;
-}
-
-void ContactListing::Swap(ContactListing& other)
-{
-    m_text.swap(other.m_text);
-    m_entries.swap(other.m_entries);
-}
-
-void ContactListing::Clear()
-{
-    std::wstring().swap(m_text);
-    std::vector<Entry>().swap(m_entries);
-}
-
-void ContactListing::AppendTo(std::string& bytes) const
-{
-    const uint64_t counts[2] = {m_entries.size(), m_text.size()};
-    bytes.append(reinterpret_cast<const char*>(counts), sizeof counts);
-    for (const Entry& entry : m_entries) {
-        bytes.append(reinterpret_cast<const char*>(&entry.oid), sizeof entry.oid);
-        bytes.append(reinterpret_cast<const char*>(entry.lengths), sizeof entry.lengths);
-    }
-    bytes.append(reinterpret_cast<const char*>(m_text.data()), m_text.size() * sizeof(wchar_t));
-}
-
-bool ContactListing::ReadFrom(const char*& at, const char* end)
-{
-    uint64_t counts[2];
-    const size_t entryBytes = sizeof(LONG) + sizeof(DWORD) * kTexts;
-    if (size_t(end - at) < sizeof counts)
-        return false;
-    memcpy(counts, at, sizeof counts);
-    if (counts[0] > size_t(end - at - sizeof counts) / entryBytes ||
-        counts[1] > (size_t(end - at - sizeof counts) - counts[0] * entryBytes) / sizeof(wchar_t))
-        return false;
-    const char* from = at + sizeof counts;
-    std::vector<Entry> entries(static_cast<size_t>(counts[0]));
-    uint64_t begin = 0;
-    for (Entry& entry : entries) {
-        memcpy(&entry.oid, from, sizeof entry.oid);
-        memcpy(entry.lengths, from + sizeof entry.oid, sizeof entry.lengths);
-        from += entryBytes;
-        entry.begin = static_cast<size_t>(begin);
-        for (DWORD length : entry.lengths)
-            begin += length;
-    }
-    // Every entry's texts lie within the text.
-    if (begin != counts[1])
-        return false;
-    std::wstring text(static_cast<size_t>(counts[1]), L'\0');
-    if (!text.empty())
-        memcpy(&text[0], from, text.size() * sizeof(wchar_t));
-    at = from + text.size() * sizeof(wchar_t);
-    m_entries.swap(entries);
-    m_text.swap(text);
-    return true;
-}
-
 namespace {
 
-const char kKeptMagic[8] = {'V', 'K', 'L', 'L', 'I', 'S', 'T', '1'};
-
-// A contacts file as the folder's listing tells it.
-struct FileStamp {
-    std::wstring name;
-    DWORD sizeLow, sizeHigh;
-    FILETIME written;
-};
-
-bool EndsWithIni(const std::wstring& name)
+// The contacts by file-as name (case-insensitive), then oid, into a listing.
+// The names are folded once, side by side in one buffer, and compared in it.
+void SortedByName(const std::vector<boost::shared_ptr<const VelDevContact>>& contacts, ContactListing& listing)
 {
-    return name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".ini") == 0;
-}
-
-// Every contacts file of the folder, by name; false when the folder cannot be listed.
-bool StampContactFiles(const std::wstring& folder, std::vector<FileStamp>& stamps)
-{
-    stamps.clear();
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((folder + L"\\contacts*.ini").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_FILE_NOT_FOUND;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && EndsWithIni(found.cFileName))
-            stamps.push_back(
-                FileStamp{found.cFileName, found.nFileSizeLow, found.nFileSizeHigh, found.ftLastWriteTime});
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    std::sort(stamps.begin(), stamps.end(),
-              [](const FileStamp& left, const FileStamp& right) { return left.name < right.name; });
-    return true;
-}
-
-void AppendStamps(const std::vector<FileStamp>& stamps, std::string& bytes)
-{
-    const uint64_t count = stamps.size();
-    bytes.append(reinterpret_cast<const char*>(&count), sizeof count);
-    for (const FileStamp& stamp : stamps) {
-        const DWORD fields[5] = {static_cast<DWORD>(stamp.name.size()), stamp.sizeLow, stamp.sizeHigh,
-                                 stamp.written.dwLowDateTime, stamp.written.dwHighDateTime};
-        bytes.append(reinterpret_cast<const char*>(fields), sizeof fields);
-        bytes.append(reinterpret_cast<const char*>(stamp.name.data()), stamp.name.size() * sizeof(wchar_t));
-    }
-}
-
-// Whether the bytes at `at` are these stamps, each file as it is now.
-bool SameStamps(const std::vector<FileStamp>& stamps, const char*& at, const char* end)
-{
-    std::string now;
-    AppendStamps(stamps, now);
-    if (size_t(end - at) < now.size() || memcmp(at, now.data(), now.size()) != 0)
-        return false;
-    at += now.size();
-    return true;
-}
-
-bool ReadKeptListing(const std::wstring& folder, const std::vector<FileStamp>& stamps, ContactListing& out)
-{
-    std::string bytes;
-    if (!VelDevReadFile(KeptListingPath(folder), &bytes))
-        return false;
-    const char* at = bytes.data();
-    const char* end = at + bytes.size();
-    if (bytes.size() < sizeof kKeptMagic || memcmp(at, kKeptMagic, sizeof kKeptMagic) != 0)
-        return false;
-    at += sizeof kKeptMagic;
-    ContactListing listing;
-    if (!SameStamps(stamps, at, end) || !listing.ReadFrom(at, end) || at != end)
-        return false;
-    out.Swap(listing);
-    return true;
-}
-
-// A listing that cannot be kept is read afresh next time.
-void KeepListing(const std::wstring& folder, const std::vector<FileStamp>& stamps, const ContactListing& listing)
-{
-    std::string bytes(kKeptMagic, sizeof kKeptMagic);
-    AppendStamps(stamps, bytes);
-    listing.AppendTo(bytes);
-    VelDevWriteFile(KeptListingPath(folder), bytes);
-}
-
-// The folders whose kept listing this process has read or written: a store
-// changed since is listed afresh until the next process, which keeps that
-// listing, so that a program's changes cost it no rewrite of the whole.
-bool FirstListingOf(const std::wstring& folder)
-{
-    static std::vector<std::wstring> settled;
-    standin::Guard guard(BackendLock());
-    if (std::find(settled.begin(), settled.end(), folder) != settled.end())
-        return false;
-    settled.push_back(folder);
-    return true;
-}
-
-}  // namespace
-
-namespace {
-// The kept listing a logon read as the files were when it took its watch
-// later: what changed since is told as changes. Once, by the first listing.
-bool TakeDeferredListing(const std::wstring& folder, ContactListing& out);
-}  // namespace
-
-std::wstring KeptListingPath(const std::wstring& folder) { return folder + L"\\contacts-listing.bin"; }
-
-bool ListContacts(ContactListing& out)
-{
-    // Not through the listener: a watch being taken holds it.
-    boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
-    if (!store)
-        return false;
-    if (TakeDeferredListing(store->Folder(), out)) {
-        FirstListingOf(store->Folder());
-        return true;
-    }
-    // The files are looked at before they are read: a file written in
-    // between leaves a kept listing that no longer matches, never one that
-    // seems current and is not.
-    std::vector<FileStamp> stamps;
-    const bool stamped = !store->IsMissing() && StampContactFiles(store->Folder(), stamps);
-    const bool first = stamped && FirstListingOf(store->Folder());
-    if (first && ReadKeptListing(store->Folder(), stamps, out))
-        return true;
-    store = Store();
-    if (!store)
-        return false;
-    std::vector<boost::shared_ptr<const VelDevContact>> contacts = store->ContactList();
-    // The names folded once, side by side in one buffer, and compared in it.
     struct Key {
         size_t begin;
         size_t length;
@@ -349,10 +119,39 @@ bool ListContacts(ContactListing& out)
             return left.length < right.length;
         return left.id < right.id;
     });
-    ContactListing listing;
     listing.Reserve(contacts.size(), chars);
     for (const Key& key : keys)
         listing.Add(*contacts[key.at]);
+}
+
+// The kept listing a logon read as the files were when it took its watch
+// later: what changed since is told as changes. Once, by the first listing.
+bool TakeDeferredListing(const std::wstring& folder, ContactListing& out);
+}  // namespace
+
+bool ListContacts(ContactListing& out)
+{
+    // Not through the listener: a watch being taken holds it.
+    boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
+    if (!store)
+        return false;
+    if (TakeDeferredListing(store->Folder(), out)) {
+        FirstListingOf(store->Folder());
+        return true;
+    }
+    // The files are looked at before they are read: a file written in
+    // between leaves a kept listing that no longer matches, never one that
+    // seems current and is not.
+    std::vector<FileStamp> stamps;
+    const bool stamped = !store->IsMissing() && StampContactFiles(store->Folder(), stamps);
+    const bool first = stamped && FirstListingOf(store->Folder());
+    if (first && ReadKeptListing(store->Folder(), stamps, out))
+        return true;
+    store = Store();
+    if (!store)
+        return false;
+    ContactListing listing;
+    SortedByName(store->ContactList(), listing);
     if (first)
         KeepListing(store->Folder(), stamps, listing);
     out.Swap(listing);
@@ -398,27 +197,27 @@ HRESULT SaveContact(PimContactRecord& record, const PimContactRecord& base)
     return S_OK;
 }
 
-bool HasPicture(const PimContactRecord& record)
+bool HasPicture(const std::wstring& picture)
 {
-    if (record.picture.empty())
+    if (picture.empty())
         return false;
     // Not through the listener, which a watch being taken holds: the picture
     // is only a file of the store's folder.
     boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
     VelDevContact named;
-    named.picture = record.picture;
+    named.picture = picture;
     const std::wstring path = store ? store->PicturePath(named) : std::wstring();
     const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool ReadPicture(const PimContactRecord& record, std::string& bytes)
+bool ReadPicture(const std::wstring& picture, std::string& bytes)
 {
-    if (record.picture.empty())
+    if (picture.empty())
         return false;
     boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
     VelDevContact named;
-    named.picture = record.picture;
+    named.picture = picture;
     return store && store->ReadContactPicture(named, &bytes) && !bytes.empty();
 }
 
@@ -468,14 +267,6 @@ bool TakeDeferredListing(const std::wstring& folder, ContactListing& out)
     out.Swap(copy);
     deferred.listed = true;
     return true;
-}
-
-bool SameFiles(const std::vector<FileStamp>& left, const std::vector<FileStamp>& right)
-{
-    std::string a, b;
-    AppendStamps(left, a);
-    AppendStamps(right, b);
-    return a == b;
 }
 
 // Every difference between what the listing held and what the store holds

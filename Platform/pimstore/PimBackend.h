@@ -64,10 +64,10 @@ bool FindContact(LONG oid, PimContactRecord& out);
 // was fetched or last saved), so that what another process changed since is
 // kept.
 HRESULT SaveContact(PimContactRecord& record, const PimContactRecord& base);
-// Whether the picture the record names is in the store.
-bool HasPicture(const PimContactRecord& record);
-// The bytes of the picture the record names, read once (at most the store's limit).
-bool ReadPicture(const PimContactRecord& record, std::string& bytes);
+// Whether the picture a record names (its file name) is in the store.
+bool HasPicture(const std::wstring& picture);
+// The bytes of the picture a record names, read once (at most the store's limit).
+bool ReadPicture(const std::wstring& picture, std::string& bytes);
 
 // Bumped on every change the store reports, so snapshots know when to reread.
 LONG Generation();

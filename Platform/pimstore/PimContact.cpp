@@ -206,25 +206,22 @@ HRESULT PimContact::OpenProperty(ULONG propid, DWORD access, IStream** stream)
         return E_INVALIDARG;
     if (access != GENERIC_READ)
         return E_ACCESSDENIED;
-    PimContactRecord record;
+    LONG oid = 0;
+    std::wstring picture;
     {
         standin::Guard guard(m_lock);
-        record.oid = m_record.oid;
-        record.picture = m_record.picture;
+        oid = m_record.oid;
+        picture = m_record.picture;
     }
-    if (record.oid == 0 || !pimbackend::HasPicture(record))
+    if (oid == 0 || !pimbackend::HasPicture(picture))
         return kPimErrNotFound;
-    *stream = new (std::nothrow) PictureStream(record);
+    *stream = new (std::nothrow) PictureStream(picture);
     return *stream ? S_OK : E_OUTOFMEMORY;
 }
 
 // ---------------------------------------------------------------- the picture's stream
 
-PictureStream::PictureStream(const PimContactRecord& record)
-{
-    m_record.oid = record.oid;
-    m_record.picture = record.picture;
-}
+PictureStream::PictureStream(const std::wstring& picture) : m_picture(picture) {}
 
 HRESULT PictureStream::InterfaceTable(REFIID riid, void** out)
 {
@@ -242,7 +239,7 @@ HRESULT PictureStream::Opened()
         return m_failure;
     std::string bytes;
     m_failure = STG_E_READFAULT;
-    if (!pimbackend::ReadPicture(m_record, bytes))
+    if (!pimbackend::ReadPicture(m_picture, bytes))
         return m_failure;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (!block)

@@ -123,7 +123,8 @@ private:
 // program may hold the streams of many contacts and read only those it shows.
 class PictureStream final : public IStream {
 public:
-    explicit PictureStream(const PimContactRecord& record);
+    // picture: the file name the contact's record gives.
+    explicit PictureStream(const std::wstring& picture);
     STANDIN_IUNKNOWN()
     HRESULT STDMETHODCALLTYPE Read(void* into, ULONG count, ULONG* read) override;
     HRESULT STDMETHODCALLTYPE Write(const void* from, ULONG count, ULONG* written) override;
@@ -146,7 +147,8 @@ private:
 
     standin::RefCount m_refs;
     standin::Lock m_lock;
-    PimContactRecord m_record;  // its oid and picture name
+    // A program may hold the stream of every contact with a picture: it keeps the name alone.
+    std::wstring m_picture;
     standin::ComRef<IStream> m_bytes;
     HRESULT m_failure = S_OK;
 };

@@ -82,7 +82,7 @@ protected:
             std::unique_ptr<VelDataItem> item(table.GetEntry());
             if (!item)
                 break;
-            read.push_back(static_cast<VelContactItem*>(item.get())->GetDisplayNameText());
+            read.emplace_back(static_cast<VelContactItem*>(item.get())->GetDisplayNameText());
             afterEach();
             table.Seek(1, VelDataTable::kSeekCurrent);
         }

@@ -169,6 +169,22 @@ TEST(CompareNoCase, EndsAtTheFirstNullAsTheRuntimeDoes)
     EXPECT_GT(CompareNoCase(L"b", L"A"), 0);
 }
 
+// A view ends where its text does, though the characters after it in memory
+// run on: an item hands its name out as a view into a block that holds its
+// number next.
+TEST(CompareNoCase, AViewEndsAtItsLengthNotAtTheTextAfterIt)
+{
+    for (const std::wstring& a : kTrickyNames) {
+        for (const std::wstring& b : kTrickyNames) {
+            const std::wstring aThenMore = a + L"zz9", bThenMore = b + L"A0";
+            const std::wstring_view aView(aThenMore.data(), a.size()), bView(bThenMore.data(), b.size());
+            EXPECT_EQ(Sign(CompareNoCase(aView, bView)), Sign(_wcsicmp(a.c_str(), b.c_str())))
+                << "\"" << std::string(a.begin(), a.end()) << "\" against \"" << std::string(b.begin(), b.end())
+                << "\"";
+        }
+    }
+}
+
 // The prefix as the runtime's lower case gives it, a character at a time.
 uint64_t RuntimePrefix(const wchar_t* text, size_t length)
 {

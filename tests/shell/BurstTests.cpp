@@ -83,7 +83,7 @@ std::vector<std::wstring> Shown(VelKlView* view)
             else if (const VelSmsListViewItem* sms = dynamic_cast<const VelSmsListViewItem*>(item.get()))
                 lines.push_back(sms->GetMessage()->GetText());
             else if (const VelContactListViewItem* contact = dynamic_cast<const VelContactListViewItem*>(item.get()))
-                lines.push_back(contact->GetContact()->GetDisplayNameText());
+                lines.emplace_back(contact->GetContact()->GetDisplayNameText());
         }
     }
     return lines;

@@ -873,7 +873,7 @@ TEST_F(ContactRowPaintTest, ANameWithoutANumberIsOneLineInTheMiddle)
     VelRect r;
     VelRect lit;
     for (VelContactListViewItem* row : {numberOnly.get(), nameOnly.get()}) {
-        SCOPED_TRACE(row->GetContact()->GetDisplayNameText());
+        SCOPED_TRACE(std::wstring(row->GetContact()->GetDisplayNameText()));
         canvas->SetBackColor(VelColor(0, 0, 0));
         canvas->FillRect(VelRect(0, 0, 480, 130));
         r = Paint(row);

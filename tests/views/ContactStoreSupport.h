@@ -106,7 +106,7 @@ inline std::wstring NameOf(const VelItem* row)
     const VelContactListViewItem* item = dynamic_cast<const VelContactListViewItem*>(row);
     if (!item)
         return L"?";
-    const std::wstring& name = item->GetContact()->GetDisplayNameText();
+    const std::wstring name(item->GetContact()->GetDisplayNameText());
     return name.empty() ? L"(none)" : name;
 }
 

@@ -3,7 +3,9 @@
 #include <Imaging.h>
 #include <PimStore.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <new>
 
@@ -11,10 +13,11 @@
 #include "VelPoomSession.h"
 #include "VelSpinLock.h"
 
-struct SharedCategories {
+// What items of the same company and categories share.
+struct SharedProfile {
     size_t holders = 0;
-    std::vector<std::wstring> list;
-    const std::wstring* text = nullptr;  // the pool's key
+    std::vector<std::wstring> categories;
+    const std::pair<std::wstring, std::wstring>* key = nullptr;  // the pool's: the company, the categories text
 };
 
 namespace {
@@ -71,10 +74,10 @@ const std::vector<std::wstring>& NoCategories()
     return *none;
 }
 
-// The pool of category lists, by the text they were split from; an entry goes
-// with the last item that holds it. Made on first use and never freed: items
-// may outlive every static destructor.
-typedef std::map<std::wstring, SharedCategories> CategoryPool;
+// The pool of profiles, by the company and the categories text they were
+// made of; an entry goes with the last item that holds it. Made on first use
+// and never freed: items may outlive every static destructor.
+typedef std::map<std::pair<std::wstring, std::wstring>, SharedProfile> ProfilePool;
 
 VelSpinLock s_poolLock;
 
@@ -83,68 +86,37 @@ struct PoolLock : VelSpinLock::Guard {
     PoolLock() : VelSpinLock::Guard(s_poolLock) {}
 };
 
-CategoryPool& Categories()
+ProfilePool& Profiles()
 {
-    static CategoryPool* pool = new CategoryPool;
+    static ProfilePool* pool = new ProfilePool;
     return *pool;
 }
 
-// The shared list for the text, held once more; null for no categories.
-const SharedCategories* HoldCategories(const std::wstring& text)
+// The shared profile, held once more; null for no company and no categories.
+const SharedProfile* HoldProfile(const std::wstring& company, const std::wstring& categories)
 {
-    std::vector<std::wstring> list = SplitCategories(text);
-    if (list.empty())
+    if (company.empty() && categories.empty())
         return nullptr;
+    std::vector<std::wstring> list = SplitCategories(categories);
     PoolLock lock;
-    CategoryPool::iterator entry = Categories().emplace(text, SharedCategories()).first;
-    SharedCategories& held = entry->second;
+    ProfilePool::iterator entry = Profiles().emplace(std::make_pair(company, categories), SharedProfile()).first;
+    SharedProfile& held = entry->second;
     if (!held.holders) {
-        held.list = std::move(list);
-        held.text = &entry->first;
+        held.categories = std::move(list);
+        held.key = &entry->first;
     }
     ++held.holders;
     return &held;
 }
 
-void LetGoCategories(const SharedCategories* categories)
+void LetGoProfile(const SharedProfile* profile)
 {
-    if (!categories)
+    if (!profile)
         return;
     PoolLock lock;
-    SharedCategories* held = const_cast<SharedCategories*>(categories);
+    SharedProfile* held = const_cast<SharedProfile*>(profile);
     if (--held->holders == 0)
-        Categories().erase(*held->text);
-}
-
-// The pool of company names, each with the count of items that hold it,
-// kept as the categories are.
-typedef std::map<std::wstring, size_t> CompanyPool;
-
-CompanyPool& Companies()
-{
-    static CompanyPool* pool = new CompanyPool;
-    return *pool;
-}
-
-// The shared text, held once more; null for none.
-const std::wstring* HoldCompany(const std::wstring& company)
-{
-    if (company.empty())
-        return nullptr;
-    PoolLock lock;
-    CompanyPool::iterator entry = Companies().emplace(company, 0).first;
-    ++entry->second;
-    return &entry->first;
-}
-
-void LetGoCompany(const std::wstring* company)
-{
-    if (!company)
-        return;
-    PoolLock lock;
-    CompanyPool::iterator entry = Companies().find(*company);
-    if (entry != Companies().end() && --entry->second == 0)
-        Companies().erase(entry);
+        Profiles().erase(*held->key);
 }
 
 VelComRef<IPimItem> ItemOf(IUnknown* object)
@@ -274,7 +246,8 @@ std::wstring PrimaryNumberOf(IPimContact* contact)
 }  // namespace
 
 VelContactItem::VelContactItem(IPimContact* contact)
-    : m_id(0), m_favorite(false), m_missing(true), m_company(nullptr), m_categories(nullptr)
+    : m_id(0), m_favorite(false), m_missing(true), m_hasPicture(false), m_longTexts(false), m_thumbnailMade(false),
+      m_block(nullptr), m_profile(nullptr)
 {
     const VelComRef<IPimContact> owned(contact);
     LONG id = 0;
@@ -287,8 +260,56 @@ void VelContactItem::SetThumbnailSide(int pixels) { s_thumbnailSide.store(pixels
 
 VelContactItem::~VelContactItem()
 {
-    LetGoCompany(m_company);
-    LetGoCategories(m_categories);
+    FreeTexts();
+    LetGoProfile(m_profile);
+}
+
+VelComRef<IUnknown>* VelContactItem::PictureSlot() const
+{
+    return m_hasPicture ? reinterpret_cast<VelComRef<IUnknown>*>(m_block) : nullptr;
+}
+
+namespace {
+
+template <typename Length>
+void WriteLengths(char* at, size_t name, size_t number)
+{
+    const Length lengths[2] = {Length(name), Length(number)};
+    memcpy(at, lengths, sizeof lengths);
+}
+
+}  // namespace
+
+void VelContactItem::SetTexts(const std::wstring& name, const std::wstring& number, VelComRef<IUnknown> picture)
+{
+    FreeTexts();
+    m_hasPicture = bool(picture);
+    m_thumbnailMade = false;
+    if (name.empty() && number.empty() && !m_hasPicture)
+        return;
+    m_longTexts = name.size() > UINT16_MAX || number.size() > UINT16_MAX;
+    const size_t slot = m_hasPicture ? sizeof(VelComRef<IUnknown>) : 0;
+    const size_t lengths = m_longTexts ? 2 * sizeof(uint32_t) : 2 * sizeof(uint16_t);
+    m_block = static_cast<char*>(::operator new(slot + lengths + (name.size() + number.size()) * sizeof(wchar_t)));
+    if (m_hasPicture)
+        new (m_block) VelComRef<IUnknown>(std::move(picture));
+    if (m_longTexts)
+        WriteLengths<uint32_t>(m_block + slot, name.size(), number.size());
+    else
+        WriteLengths<uint16_t>(m_block + slot, name.size(), number.size());
+    wchar_t* chars = reinterpret_cast<wchar_t*>(m_block + slot + lengths);
+    std::copy(name.begin(), name.end(), chars);
+    std::copy(number.begin(), number.end(), chars + name.size());
+}
+
+void VelContactItem::FreeTexts()
+{
+    if (VelComRef<IUnknown>* slot = PictureSlot())
+        slot->~VelComRef<IUnknown>();
+    ::operator delete(m_block);
+    m_block = nullptr;
+    m_hasPicture = false;
+    m_longTexts = false;
 }
 
 VelComRef<IPimContact> VelContactItem::GetContact() const { return FetchContact(m_id); }
@@ -303,39 +324,36 @@ void VelContactItem::Load(IPimContact* contact)
     }
     m_missing = false;
     const std::wstring company = ReadText(source, &IPimContact::get_CompanyName);
-    const std::wstring* heldCompany = HoldCompany(company);
-    LetGoCompany(m_company);
-    m_company = heldCompany;
-    m_primaryNumber = PrimaryNumberOf(source);
-    m_displayName = DisplayNameOf(source, company, m_primaryNumber);
-    // Built by appending, it may hold more room than its text.
-    m_displayName.shrink_to_fit();
+    const std::wstring number = PrimaryNumberOf(source);
     const std::wstring categories = ReadText(source, &IPimContact::get_Categories);
-    const SharedCategories* held = HoldCategories(categories);
-    LetGoCategories(m_categories);
-    m_categories = held;
+    const SharedProfile* held = HoldProfile(company, categories);
+    LetGoProfile(m_profile);
+    m_profile = held;
     // The thumbnail is made when the row is first drawn: a list loads every
     // contact and shows a few.
-    m_pictureStream = PictureStreamOf(source);
-    m_picture.Reset();
+    SetTexts(DisplayNameOf(source, company, number), number, VelComRef<IUnknown>(PictureStreamOf(source).Detach()));
     m_favorite = HoldsFavorites(categories);
 }
 
 IImage* VelContactItem::GetThumbnail() const
 {
-    if (m_pictureStream) {
-        const VelComRef<IImage> picture = ImageOf(m_pictureStream.Get());
-        m_picture.Reset(picture ? ThumbnailOf(picture.Get()) : NULL);
-        m_pictureStream.Reset();
+    VelComRef<IUnknown>* slot = PictureSlot();
+    if (!slot)
+        return nullptr;
+    if (!m_thumbnailMade) {
+        // The slot holds the stream until now.
+        const VelComRef<IImage> picture = ImageOf(static_cast<IStream*>(slot->Get()));
+        slot->Reset(picture ? ThumbnailOf(picture.Get()) : NULL);
+        m_thumbnailMade = true;
     }
-    return m_picture.Get();
+    return static_cast<IImage*>(slot->Get());
 }
 
-const std::wstring& VelContactItem::GetCompanyText() const { return m_company ? *m_company : NoText(); }
+const std::wstring& VelContactItem::GetCompanyText() const { return m_profile ? m_profile->key->first : NoText(); }
 
 const std::vector<std::wstring>& VelContactItem::GetCategoryList() const
 {
-    return m_categories ? m_categories->list : NoCategories();
+    return m_profile ? m_profile->categories : NoCategories();
 }
 
 VelContactItem* VelContactItem::Reload() const { return CreateContactItem(m_id); }

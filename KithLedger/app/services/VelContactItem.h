@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "VelComRef.h"
@@ -43,8 +45,14 @@ public:
     void SetFavorite(bool favorite);
 
     int32_t GetId() const { return m_id; }
-    const std::wstring& GetDisplayNameText() const { return m_displayName; }
-    const std::wstring& GetPrimaryNumberText() const { return m_primaryNumber; }
+    std::wstring_view GetDisplayNameText() const
+    {
+        return m_block ? std::wstring_view(TextsAt(), Length(0)) : std::wstring_view();
+    }
+    std::wstring_view GetPrimaryNumberText() const
+    {
+        return m_block ? std::wstring_view(TextsAt() + Length(0), Length(1)) : std::wstring_view();
+    }
     const std::wstring& GetCompanyText() const;
     const std::vector<std::wstring>& GetCategoryList() const;
     // The thumbnail, owned by the item and made at the first call; null when
@@ -66,23 +74,45 @@ public:
 
 private:
     VelComRef<IPimContact> GetContact() const;
+    // The one block that holds the item's texts: the picture's slot (a
+    // VelComRef<IUnknown>) when the contact has a picture; the lengths of the
+    // name and the number, 16 bits each, or 32 bits each when one of them is
+    // longer than that holds; then the name and the number side by side.
+    const char* LengthsAt() const { return m_block + (m_hasPicture ? sizeof(VelComRef<IUnknown>) : 0); }
+    size_t Length(int which) const
+    {
+        if (m_longTexts) {
+            uint32_t length;
+            memcpy(&length, LengthsAt() + which * sizeof length, sizeof length);
+            return length;
+        }
+        uint16_t length;
+        memcpy(&length, LengthsAt() + which * sizeof length, sizeof length);
+        return length;
+    }
+    const wchar_t* TextsAt() const
+    {
+        return reinterpret_cast<const wchar_t*>(LengthsAt() +
+                                                (m_longTexts ? 2 * sizeof(uint32_t) : 2 * sizeof(uint16_t)));
+    }
+    VelComRef<IUnknown>* PictureSlot() const;
+    void SetTexts(const std::wstring& name, const std::wstring& number, VelComRef<IUnknown> picture);
+    void FreeTexts();
 
-    // A list holds one item a contact: the fields most contacts leave empty
-    // take no room, and those many contacts have alike are held once.
+    // A list holds one item a contact, so it is kept small: the texts in one
+    // block, the fields many contacts have alike held once.
     int32_t m_id;
-    bool m_favorite;
-    bool m_missing;
-    std::wstring m_displayName;
-    std::wstring m_primaryNumber;
-    // The picture's stream until the thumbnail is made of it.
-    mutable VelComRef<IStream> m_pictureStream;
-    mutable VelComRef<IImage> m_picture;
-    // Shared by every item of the same company: an address book names few.
-    // Null when there is none.
-    const std::wstring* m_company;
-    // Shared by every item of the same categories text: an address book has
-    // few distinct ones. Null when there are none.
-    const struct SharedCategories* m_categories;
+    bool m_favorite : 1;
+    bool m_missing : 1;
+    bool m_hasPicture : 1;
+    bool m_longTexts : 1;
+    // Whether the picture's slot holds the thumbnail yet: it holds the
+    // picture's stream until the thumbnail is made of it.
+    mutable bool m_thumbnailMade : 1;
+    char* m_block;  // null when both texts are empty and there is no picture
+    // The company and the categories, shared by every item that has both
+    // alike: an address book names few. Null when it has neither.
+    const struct SharedProfile* m_profile;
 };
 
 // A new item for the contact with this id; null when there is none.

@@ -46,13 +46,14 @@ bool FindNoCase(const std::wstring& text, const std::vector<std::wstring>& keys,
     return false;
 }
 
-int CompareNoCase(const std::wstring& first, const std::wstring& second)
+int CompareNoCase(std::wstring_view first, std::wstring_view second)
 {
-    const wchar_t* a = first.c_str();
-    const wchar_t* b = second.c_str();
-    for (;; ++a, ++b) {
-        const wchar_t ca = *a == *b ? *a : Fold(*a);
-        const wchar_t cb = *a == *b ? *b : Fold(*b);
+    // The end of a text reads as its null.
+    for (size_t at = 0;; ++at) {
+        const wchar_t a = at < first.size() ? first[at] : 0;
+        const wchar_t b = at < second.size() ? second[at] : 0;
+        const wchar_t ca = a == b ? a : Fold(a);
+        const wchar_t cb = a == b ? b : Fold(b);
         if (ca == 0 || ca != cb)
             return int(ca) - int(cb);
     }

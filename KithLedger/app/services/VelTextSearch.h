@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The keypad search: true, with the first position, when the text holds a
@@ -14,7 +15,7 @@ bool FindNoCase(const std::wstring& text, const std::vector<std::wstring>& keys,
 // it, then compared by code unit, up to the first null. Negative, zero or
 // positive. A character's lower case is asked of the runtime once and kept,
 // so a sort over many rows does not fetch the locale at every character.
-int CompareNoCase(const std::wstring& first, const std::wstring& second);
+int CompareNoCase(std::wstring_view first, std::wstring_view second);
 
 // The first four of the `length` characters at `text` as CompareNoCase sees
 // them, packed so that two texts whose prefixes differ order as their

@@ -115,7 +115,7 @@ void VelListMenu::MessageSelected(VelListView* list)
         const std::wstring mobile = row->GetContact()->GetMobileNumber();
         if (mobile.empty())
             continue;
-        recipients += FormatSmsRecipient(mobile, row->GetContact()->GetDisplayNameText());
+        recipients += FormatSmsRecipient(mobile, std::wstring(row->GetContact()->GetDisplayNameText()));
         recipients += L";";
     }
     StartSmsComposer(recipients);

@@ -100,7 +100,7 @@ void FillContactNameGroupKeys(const VelItem* row, KeyBuffer& keys)
         s_noName.Fill(keys);
         return;
     }
-    const std::wstring& name = contact->GetDisplayNameText();
+    const std::wstring_view name = contact->GetDisplayNameText();
     // The row's order key reads the whole name next: its end, often on the
     // next line of memory, is asked for together with its start.
     __builtin_prefetch(name.data() + name.size() - 1);
@@ -166,7 +166,7 @@ void ContactNameOrderKey(const VelItem* row, std::vector<uint64_t>& words)
     if (!contact)
         return;
     // Four characters a word, the last word ending in at least one zero.
-    const std::wstring& name = contact->GetDisplayNameText();
+    const std::wstring_view name = contact->GetDisplayNameText();
     for (size_t from = 0;; from += 4) {
         const size_t at = std::min(from, name.size());
         const uint64_t word = CompareNoCasePrefix(name.data() + at, name.size() - at);
@@ -195,7 +195,7 @@ void SortContactRowsByName(std::vector<VelGroupItem::ItemPtr>& rows)
         if (i + 3 * kAhead < count)
             __builtin_prefetch(rows[i + 3 * kAhead].get());
         if (const VelContactItem* ahead = contactAt(i + 2 * kAhead))
-            __builtin_prefetch(&ahead->GetDisplayNameText());
+            __builtin_prefetch(ahead);
         if (const VelContactItem* ahead = contactAt(i + kAhead))
             __builtin_prefetch(ahead->GetDisplayNameText().data());
         ContactNameOrderKey(rows[i].get(), words);

@@ -201,7 +201,7 @@ wchar_t VelContactItemFilter::Upper(wchar_t c)
 
 const std::vector<std::wstring>& VelContactItemFilter::GetKeys() const { return m_keys->typed; }
 
-bool VelContactItemFilter::Find(const std::wstring& text, size_t* position) const
+bool VelContactItemFilter::Find(std::wstring_view text, size_t* position) const
 {
     return m_keys->Find(text.data(), text.size(), &VelContactItemFilter::Upper, position);
 }
@@ -212,7 +212,7 @@ bool VelContactItemFilter::FindUpper(const wchar_t* text, size_t length, size_t*
         text, length, [](wchar_t c) { return c; }, position);
 }
 
-bool VelContactItemFilter::FindInNumber(const std::wstring& number, size_t* position, size_t* span) const
+bool VelContactItemFilter::FindInNumber(std::wstring_view number, size_t* position, size_t* span) const
 {
     return m_keys->FindInNumber(number.data(), number.size(), &VelContactItemFilter::Upper, position, span);
 }

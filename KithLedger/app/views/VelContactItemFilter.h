@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class VelContactListViewItem;
@@ -33,13 +34,13 @@ private:
 
     // The first position of the run in the text compared in upper case, as the
     // text search does; false when there is none.
-    bool Find(const std::wstring& text, size_t* position) const;
+    bool Find(std::wstring_view text, size_t* position) const;
     // The same over text already turned by Upper.
     bool FindUpper(const wchar_t* text, size_t length, size_t* position) const;
     // The run in a number, where spaces, brackets, dashes, dots and slashes
     // between the characters matched are skipped: its first position and the
     // characters it covers, punctuation between included.
-    bool FindInNumber(const std::wstring& number, size_t* position, size_t* span) const;
+    bool FindInNumber(std::wstring_view number, size_t* position, size_t* span) const;
     // The same over a number already turned by Upper.
     bool FindInNumberUpper(const wchar_t* number, size_t length, size_t* position, size_t* span) const;
 

@@ -93,8 +93,8 @@ void VelContactListViewItem::PaintContent(VelCanvas* canvas, const RECT& rect)
     const VelKlThemeMetrics& metrics = VelKlTheme::GetMetrics();
     const int column = metrics.GetPictureColumnWidth();
     const RowMetrics row = MeasureRow(canvas);
-    const std::wstring& name = m_contact->GetDisplayNameText();
-    const std::wstring& number = m_contact->GetPrimaryNumberText();
+    const std::wstring name(m_contact->GetDisplayNameText());
+    const std::wstring number(m_contact->GetPrimaryNumberText());
 
     canvas->SetOpaque(false);
     canvas->SetTextFormat(DT_END_ELLIPSIS);
@@ -144,6 +144,7 @@ std::wstring VelContactListViewItem::Dump() const
     std::wstring line =
         L"\t Item id " + GetKey() + L" Object id " + std::to_wstring(GetId()) + L" class name " + GetClassName();
     if (m_contact)
-        line += L" " + m_contact->GetDisplayNameText() + L" " + m_contact->GetPrimaryNumberText();
+        line += L" " + std::wstring(m_contact->GetDisplayNameText()) + L" " +
+                std::wstring(m_contact->GetPrimaryNumberText());
     return line + L"\n";
 }

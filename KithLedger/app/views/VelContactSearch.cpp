@@ -25,7 +25,7 @@ inline void Prefetch(const void* row)
 
 VelContactSearch::VelContactSearch() : m_unused(0), m_known(false), m_usable(false) {}
 
-bool VelContactSearch::AppendUpper(const std::wstring& text, size_t longest, uint32_t& at)
+bool VelContactSearch::AppendUpper(std::wstring_view text, size_t longest, uint32_t& at)
 {
     // A longer text does not fit an entry: the list then filters row by row.
     if (text.size() > longest || m_text.size() + text.size() >= 0xFFFFFFFFu)
@@ -47,8 +47,8 @@ bool VelContactSearch::MakeEntry(VelItem* row, const VelContactListViewItem* con
         return true;
     entry.contact = 1;
     showsAll = showsAll && contactRow->GetMatchKind() == VelContactListViewItem::kMatchNone;
-    const std::wstring& name = contact->GetDisplayNameText();
-    const std::wstring& number = contact->GetPrimaryNumberText();
+    const std::wstring_view name = contact->GetDisplayNameText();
+    const std::wstring_view number = contact->GetPrimaryNumberText();
     uint32_t numberAt = 0;
     if (!AppendUpper(name, 0xFFFF, entry.name) || !AppendUpper(number, 0x7FFF, numberAt))
         return false;

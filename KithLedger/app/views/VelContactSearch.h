@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class VelContactItemFilter;
@@ -83,7 +84,7 @@ private:
     void MarkShown(const Hit& hit, bool shownBefore) const;
     void Hide(uint32_t entry) const;
     // The text in upper case at the end of m_text; false when it does not fit an entry.
-    bool AppendUpper(const std::wstring& text, size_t longest, uint32_t& at);
+    bool AppendUpper(std::wstring_view text, size_t longest, uint32_t& at);
     // The entry of one row, its texts appended; false when they do not fit.
     bool MakeEntry(VelItem* row, const VelContactListViewItem* contactRow, Entry& entry, bool& showsAll);
 

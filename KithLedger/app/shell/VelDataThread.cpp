@@ -6,28 +6,30 @@
 #include <new>
 
 #include "VelCallListView.h"
-#include "VelControlCore.h"
 #include "VelCreateDataTable.h"
 #include "VelDataTable.h"
 #include "VelDataThreadContext.h"
 #include "VelDebugLog.h"
-#include "VelKlApplication.h"
 #include "VelListLoader.h"
 #include "VelPhoneState.h"
 #include "VelLiveRows.h"
+#include "VelRunState.h"
 #include "VelScopedLock.h"
+#include "VelShellCounts.h"
+#include "VelShellMessage.h"
+#include "VelShellViews.h"
 
 namespace {
 
 const DWORD kWakeOnAnyInput = 0x7F;
 const DWORD kNoThread = 0xFFFFFFFF;
-const UINT kDataRequestMessage = VelKlApplication::kDataRequestMessage;
+const UINT kDataRequestMessage = VelDataThread::kDataRequestMessage;
 const UINT kRetiredTableMessage = 0x8003;
 
 DWORD WINAPI DataThreadEntry(LPVOID parameter)
 {
     try {
-        return static_cast<VelKlApplication*>(parameter)->DataThreadMain();
+        return static_cast<VelDataThread*>(parameter)->Main();
     } catch (...) {
         VelDebugLog(L"VelKlApplication::DataThreadMain: an exception ended the data thread.\n");
         return 0xFFFFFFFF;
@@ -38,9 +40,11 @@ HANDLE NewEvent() { return ::CreateEventW(nullptr, TRUE, FALSE, nullptr); }
 
 }  // namespace
 
-VelDataThread::VelDataThread(VelKlApplication& app)
-    : m_app(app), m_context(nullptr), m_threadId(kNoThread), m_contactsAnnounced(false), m_storesAnnounced(false),
-      m_windowMade(NewEvent()), m_wired(NewEvent())
+VelDataThread::VelDataThread(const VelRunState& run, const VelShellPost& post, VelShellCounts& counts,
+                             const VelShellViews& views, VelLiveRows& liveRows)
+    : m_run(run), m_post(post), m_counts(counts), m_views(views), m_liveRows(liveRows), m_context(nullptr),
+      m_threadId(kNoThread), m_contactsAnnounced(false), m_storesAnnounced(false), m_windowMade(NewEvent()),
+      m_wired(NewEvent())
 {
     m_firstTables[0] = m_firstTables[1] = nullptr;
 }
@@ -53,7 +57,7 @@ VelDataThread::~VelDataThread()
 
 bool VelDataThread::Start()
 {
-    m_thread.Reset(::CreateThread(nullptr, 0, &DataThreadEntry, &m_app, 0, &m_threadId));
+    m_thread.Reset(::CreateThread(nullptr, 0, &DataThreadEntry, this, 0, &m_threadId));
     if (m_thread)
         return true;
     m_threadId = kNoThread;
@@ -87,20 +91,20 @@ void VelDataThread::AnnounceContactsOpen()
 {
     if (m_contactsAnnounced.exchange(true))
         return;
-    VelControlCore::Instance->PostUserMessage(VelKlApplication::kRequestContactsOpen, &m_app, 0);
+    m_post.Post(VelShellMessage::kContactsOpen);
 }
 
 void VelDataThread::AnnounceStoresOpen()
 {
     if (m_storesAnnounced.exchange(true))
         return;
-    VelControlCore::Instance->PostUserMessage(VelKlApplication::kRequestStoresOpen, &m_app, 0);
+    m_post.Post(VelShellMessage::kStoresOpen);
 }
 
 void VelDataThread::OpenFirstTables()
 {
     VelScopedLock lock(&m_firstTablesLock);
-    if (m_app.IsClosing())
+    if (m_run.IsClosing())
         return;
     m_firstTables[0] = CreateDataTable(VelListKind::kCalls);
     m_firstTables[1] = CreateDataTable(VelListKind::kMessages);
@@ -162,7 +166,7 @@ void VelDataThread::RetireTable(VelDataTable* table)
 {
     if (!table)
         return;
-    if (m_threadId != kNoThread && !m_app.IsClosing()) {
+    if (m_threadId != kNoThread && !m_run.IsClosing()) {
         {
             VelScopedLock lock(&m_requestLock);
             m_retiredTables.insert(table);
@@ -196,7 +200,7 @@ void VelDataThread::HandleRequest(VelDataRequest* request)
 {
     if (request->kind != VelListLoader::kCallLogRequest)
         return;
-    VelCallListView* calls = m_app.GetCallListView();
+    VelCallListView* calls = m_views.Calls();
     if (!calls || static_cast<VelKlView*>(calls) != request->view)
         return;
     // A burst of calls queues a request each: one pass serves them all.
@@ -206,7 +210,7 @@ void VelDataThread::HandleRequest(VelDataRequest* request)
         if (!queued.hwnd && TakeRequest(more))
             delete more;
     }
-    m_app.m_liveRows->SyncCalls(calls);
+    m_liveRows.SyncCalls(calls);
 }
 
 // ---------------------------------------------------------------- the thread
@@ -219,75 +223,14 @@ DWORD VelDataThread::Main()
     // contact's file, which beside the window's making slows the first frame.
     ::WaitForSingleObject(m_windowMade.Get(), INFINITE);
     m_context = new VelDataThreadContext{nullptr};
-    try {
-        CreateDataThreadContext(m_context);
-        // The contacts list need not wait for the other stores.
-        AnnounceContactsOpen();
-        OpenOtherStores(m_context);
-        OpenFirstTables();
-    } catch (...) {
-        // The first loads start all the same, over whatever did open.
-        AnnounceContactsOpen();
-        AnnounceStoresOpen();
-        throw;
-    }
-    AnnounceStoresOpen();
+    OpenStores();
     // No notification is delivered before the slots are connected.
     ::WaitForSingleObject(m_wired.Get(), INFINITE);
 
     VelRegChange watch = WatchMissedCallValue();
-    HANDLE change = watch.Get();
-    const bool watching = watch.IsValid();
-    if (watching)
-        VelControlCore::Instance->PostUserMessage(VelKlApplication::kRequestMissedCallWatch, &m_app, 0);
-
-    DWORD exitCode = 0;
-    bool running = true;
-    while (running) {
-        const DWORD woke =
-            ::MsgWaitForMultipleObjectsEx(watching ? 1 : 0, watching ? &change : nullptr, INFINITE, kWakeOnAnyInput, 0);
-        if (woke == WAIT_FAILED) {
-            exitCode = 0xFFFFFFFF;
-            break;
-        }
-        if (watching && woke == WAIT_OBJECT_0) {
-            // Armed again before the read: a change between the two is
-            // seen by the next wake, not lost.
-            CeFindNextRegChange(change);
-            m_app.ReadMissedCallCount();
-            continue;
-        }
-        // Drained without blocking: a wake for a sent message leaves nothing
-        // to get, and a blocking get would stop the watch until the next post.
-        MSG msg = {};
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                running = false;
-                break;
-            }
-            if (msg.message == kDataRequestMessage && msg.hwnd == nullptr) {
-                VelDataRequest* request = reinterpret_cast<VelDataRequest*>(msg.lParam);
-                // Only what PostRequest made is read and freed.
-                if (TakeRequest(request)) {
-                    try {
-                        HandleRequest(request);
-                    } catch (...) {
-                        VelDebugLog(L"VelKlApplication::DataThreadMain: a request failed.\n");
-                    }
-                    delete request;
-                }
-                continue;
-            }
-            if (msg.message == kRetiredTableMessage && msg.hwnd == nullptr) {
-                VelDataTable* table = reinterpret_cast<VelDataTable*>(msg.lParam);
-                if (TakeRetiredTable(table))
-                    delete table;
-                continue;
-            }
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
+    if (watch.IsValid())
+        m_post.Post(VelShellMessage::kMissedCallWatch);
+    const DWORD exitCode = RunMessageLoop(watch.IsValid() ? watch.Get() : nullptr);
 
     // Requests still queued behind the quit are ours to free.
     MSG left = {};
@@ -303,4 +246,72 @@ DWORD VelDataThread::Main()
     delete m_context;
     m_context = nullptr;
     return exitCode;
+}
+
+void VelDataThread::OpenStores()
+{
+    try {
+        CreateDataThreadContext(m_context);
+        // The contacts list need not wait for the other stores.
+        AnnounceContactsOpen();
+        OpenOtherStores(m_context);
+        OpenFirstTables();
+    } catch (...) {
+        // The first loads start all the same, over whatever did open.
+        AnnounceContactsOpen();
+        AnnounceStoresOpen();
+        throw;
+    }
+    AnnounceStoresOpen();
+}
+
+DWORD VelDataThread::RunMessageLoop(HANDLE change)
+{
+    const bool watching = change != nullptr;
+    for (;;) {
+        const DWORD woke =
+            ::MsgWaitForMultipleObjectsEx(watching ? 1 : 0, watching ? &change : nullptr, INFINITE, kWakeOnAnyInput, 0);
+        if (woke == WAIT_FAILED)
+            return 0xFFFFFFFF;
+        if (watching && woke == WAIT_OBJECT_0) {
+            // Armed again before the read: a change between the two is
+            // seen by the next wake, not lost.
+            CeFindNextRegChange(change);
+            m_counts.ReadMissedCalls();
+            continue;
+        }
+        // Drained without blocking: a wake for a sent message leaves nothing
+        // to get, and a blocking get would stop the watch until the next post.
+        MSG msg = {};
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                return 0;
+            DispatchThreadMessage(msg);
+        }
+    }
+}
+
+void VelDataThread::DispatchThreadMessage(const MSG& msg)
+{
+    if (msg.message == kDataRequestMessage && msg.hwnd == nullptr) {
+        VelDataRequest* request = reinterpret_cast<VelDataRequest*>(msg.lParam);
+        // Only what PostRequest made is read and freed.
+        if (TakeRequest(request)) {
+            try {
+                HandleRequest(request);
+            } catch (...) {
+                VelDebugLog(L"VelKlApplication::DataThreadMain: a request failed.\n");
+            }
+            delete request;
+        }
+        return;
+    }
+    if (msg.message == kRetiredTableMessage && msg.hwnd == nullptr) {
+        VelDataTable* table = reinterpret_cast<VelDataTable*>(msg.lParam);
+        if (TakeRetiredTable(table))
+            delete table;
+        return;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
 }

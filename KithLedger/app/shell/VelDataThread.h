@@ -9,8 +9,12 @@
 #include "VelUniqueHandle.h"
 
 class VelDataTable;
-class VelKlApplication;
 class VelKlView;
+class VelLiveRows;
+class VelRunState;
+class VelShellCounts;
+class VelShellPost;
+class VelShellViews;
 struct VelDataThreadContext;
 
 // The thread message 0x8002 to the data thread: add the newest call when a
@@ -33,7 +37,12 @@ static_assert(sizeof(VelDataRequest) == (sizeof(void*) == 4 ? 16 : 24), "the dat
 // with it held but the deletes of what it guards.
 class VelDataThread {
 public:
-    explicit VelDataThread(VelKlApplication& app);
+    enum : UINT { kDataRequestMessage = 0x8002 };
+
+    // What the thread tells and keeps current: the handshake's messages and
+    // the missed-call count, the call list.
+    VelDataThread(const VelRunState& run, const VelShellPost& post, VelShellCounts& counts, const VelShellViews& views,
+                  VelLiveRows& liveRows);
     ~VelDataThread();
     VelDataThread(const VelDataThread&) = delete;
     VelDataThread& operator=(const VelDataThread&) = delete;
@@ -68,12 +77,21 @@ private:
     // tables, whose opening reads the whole store.
     void OpenFirstTables();
     void DeleteFirstTables();
+    // The window made, the stores opened and announced, in that order.
+    void OpenStores();
+    // Until the quit; the exit code. `change`: the missed-call watch, or null.
+    DWORD RunMessageLoop(HANDLE change);
+    void DispatchThreadMessage(const MSG& msg);
     void HandleRequest(VelDataRequest* request);
     bool TakeRequest(VelDataRequest* request);
     bool TakeRetiredTable(VelDataTable* table);
     void DeleteRetiredTables();
 
-    VelKlApplication& m_app;
+    const VelRunState& m_run;
+    const VelShellPost& m_post;
+    VelShellCounts& m_counts;
+    const VelShellViews& m_views;
+    VelLiveRows& m_liveRows;
     VelDataThreadContext* m_context;
     VelKernelHandle m_thread;
     DWORD m_threadId;

@@ -1,29 +1,35 @@
 #pragma once
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "VelApplication.h"
-#include "VelCriticalSection.h"
+#include "VelCallsLoadGate.h"
 #include "VelDataThread.h"
 #include "VelDateTime.h"
+#include "VelListLoadQueue.h"
 #include "VelListLoader.h"
+#include "VelLiveIds.h"
 #include "VelPendingLoad.h"
+#include "VelRunState.h"
+#include "VelShellCounts.h"
+#include "VelShellMessage.h"
+#include "VelShellViews.h"
 #include "VelSignal.h"
 #include "VelSlotHolder.h"
 
 class VelCallListView;
+class VelCallListViewItem;
 class VelContactListView;
+class VelContactListViewItem;
 class VelDataTable;
 class VelFavoritesView;
-class VelItem;
 class VelKlView;
-class VelListLoadQueue;
 class VelListMenu;
 class VelListView;
 class VelLiveRows;
@@ -32,6 +38,7 @@ class VelMainWindow;
 class VelMapiMessage;
 class VelProgress;
 class VelSmsListView;
+class VelSmsListViewItem;
 class VelTabPage;
 class VelTimer;
 class VelToolbar;
@@ -53,14 +60,19 @@ struct VelKlStartup {
 // the data thread VelDataThread's, the notifications' rows VelLiveRows', the
 // list menu VelListMenu's; their operations here forward to them.
 //
-// UI thread, but for the counts and the handlers the data thread and the
-// message sink run. The collaborators' locks are their own (see each).
+// Calls go one way: the application hands each collaborator, when it makes
+// them, the small shared objects it needs (the views, the run state, the
+// counts, the calls gate, the live sets, the way to post to the application);
+// none of them knows the application. What they tell it comes as a message.
+//
+// UI thread, but for the handlers the data thread and the message sink run.
+// The collaborators' and the shared objects' locks are their own (see each).
 class VelKlApplication : public VelApplication, public VelSlotHolder, public VelListLoader {
 public:
     enum : UINT { kClockMs = 5000, kLoaderMs = 0 };
     enum : DWORD { kIdleResetMs = 120001 };
-    enum : int { kRowsPerTick = 20 };
-    enum : UINT { kDataRequestMessage = 0x8002 };
+    enum : int { kRowsPerTick = VelListLoadQueue::kRowsPerTick };
+    enum : UINT { kDataRequestMessage = VelDataThread::kDataRequestMessage };
     enum : uint32_t { kCallRecordCreated = 0x401 };
     enum : int { kNewContactButtonId = 11, kListMenuButtonId = 12 };
 
@@ -98,9 +110,9 @@ public:
 
     // Handlers.
     void OnTabChanged(int oldTab, int newTab, VelTabPage* page);
-    void OnContactActivated(VelItem* item);
-    void ShowCallDetails(VelItem* item);
-    void ShowSmsDetails(VelItem* item);
+    void OnContactActivated(VelContactListViewItem* row);
+    void ShowCallDetails(VelCallListViewItem* row);
+    void ShowSmsDetails(VelSmsListViewItem* row);
     void ShowMainView();
     void OnListMenuButton(VelToolbar* titleBar, VelToolbarItem* button);
     void OnContactCreated(int32_t id);
@@ -122,28 +134,28 @@ public:
     VelTimer* GetLoaderTimer() const { return m_loaderTimer; }
     const std::list<VelPendingLoad>& GetPendingLoads() const;
     const VelDateTime& GetCurrentDate() const { return m_currentDate; }
-    int32_t GetUnreadSmsCount() const;
-    DWORD GetMissedCallCount() const { return m_missedCallCount; }
-    int GetCurrentTab() const { return m_currentTab; }
-    bool IsClosing() const { return m_closing; }
+    int32_t GetUnreadSmsCount() const { return m_counts.GetUnread(); }
+    DWORD GetMissedCallCount() const { return m_counts.GetMissedCalls(); }
+    int GetCurrentTab() const { return m_views.GetCurrentTab(); }
+    bool IsClosing() const { return m_run.IsClosing(); }
     // True once the data thread's stores were open and the first loads began.
-    bool HaveFirstLoadsStarted() const { return m_firstLoadsStarted; }
+    bool HaveFirstLoadsStarted() const { return m_run.HaveFirstLoadsStarted(); }
     // The message store and the call log are open too, and their changes heard.
-    bool AreStoresOpen() const { return m_storesOpen; }
+    bool AreStoresOpen() const { return m_run.AreStoresOpen(); }
     double GetLongestLoaderTickMs() const;
     DWORD GetDataThreadId() const;
     bool IsLanguageLoaded() const { return m_languageLoaded; }
 
     // The application-wide names of the views, for tests and the handlers.
-    VelFavoritesView* GetFavoritesView() const;
-    VelContactListView* GetContactListView() const { return m_contactListView; }
-    VelCallListView* GetCallListView() const;
-    VelSmsListView* GetSmsListView() const;
+    VelFavoritesView* GetFavoritesView() const { return m_views.Favorites(); }
+    VelContactListView* GetContactListView() const { return m_views.Contacts(); }
+    VelCallListView* GetCallListView() const { return m_views.Calls(); }
+    VelSmsListView* GetSmsListView() const { return m_views.Sms(); }
     VelMainView* GetMainView() const;
     // The view's list; null for none.
-    VelListView* ListOf(VelKlView* view) const;
+    VelListView* ListOf(VelKlView* view) const { return VelShellViews::ListOf(view); }
 
-    // The data thread's entry.
+    // The data thread's body; the thread runs it on its own.
     DWORD DataThreadMain();
 
     // One debug line with the milliseconds since the process started; on the
@@ -151,20 +163,6 @@ public:
     static void LogStartupMilestone(const wchar_t* what);
 
 private:
-    friend class VelDataThread;
-    friend class VelListLoadQueue;
-    friend class VelLiveRows;
-
-    // The codes of the user messages the application posts to itself.
-    enum : int {
-        kRequestMissedCalls = 1,
-        kRequestUnreadSms = 2,
-        kRequestStoresOpen = 3,
-        kRequestLoadMore = 4,
-        kRequestContactsOpen = 5,
-        kRequestMissedCallWatch = 6
-    };
-
     void LoadConfiguredLanguage();
     void Wire();
     void WireSmsSink();
@@ -174,34 +172,29 @@ private:
     // On the UI thread, when the data thread announced its other stores: the
     // loads waiting for them get their tables and go on.
     void OnStoresOpen();
-    // True when the count changed.
-    bool StoreMissedCallCount(DWORD count);
     // On the UI thread, once the data thread watches the count: a change made
     // before the watch was armed is read now, unless the calls load still
     // will read it.
     void OnMissedCallWatch();
-    // The counts' signals run on the UI thread, whichever thread changed them.
-    void PostCountChanged(int request);
     void OnCreated(VelObject* sender, const VelCreateEventArgs* args);
 
     VelKlStartup m_startup;
+    // The shared objects first: the collaborators hold them.
+    VelRunState m_run;
+    VelShellPost m_post;
+    VelShellViews m_views;
+    VelShellCounts m_counts;
+    VelCallsLoadGate m_callsGate;
+    VelLiveIds<int32_t> m_liveContacts;
+    VelLiveIds<std::vector<BYTE>> m_liveSms;
     std::unique_ptr<VelLiveRows> m_liveRows;
-    std::unique_ptr<VelListLoadQueue> m_loads;
     std::unique_ptr<VelDataThread> m_dataThread;
+    std::unique_ptr<VelListLoadQueue> m_loads;
     std::unique_ptr<VelListMenu> m_listMenu;
-    bool m_firstLoadsStarted;
-    bool m_storesOpen;
     VelTimer* m_clockTimer;
     VelTimer* m_loaderTimer;
-    std::atomic<bool> m_closing;
     VelDateTime m_currentDate;
-    std::atomic<DWORD> m_missedCallCount;
-    // Both threads read the value: a read and its store go together, or an
-    // older read could land after a newer one.
-    VelCriticalSection m_missedCallLock;
-    int m_currentTab;
     bool m_idleResetDone;
     bool m_languageLoaded;
-    VelContactListView* m_contactListView;
     VelMainWindow* m_mainWindow;
 };

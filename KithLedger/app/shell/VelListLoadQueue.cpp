@@ -15,12 +15,12 @@
 #include "VelControlCore.h"
 #include "VelCreateDataTable.h"
 #include "VelDataTable.h"
+#include "VelCallsLoadGate.h"
 #include "VelDataThread.h"
 #include "VelDebugLog.h"
 #include "VelFavoritesView.h"
-#include "VelKlApplication.h"
+#include "VelListLoader.h"
 #include "VelListView.h"
-#include "VelLiveRows.h"
 #include "VelMainView.h"
 #include "VelMainWindow.h"
 #include "VelProgress.h"
@@ -28,37 +28,12 @@
 #include "VelSmsItem.h"
 #include "VelSmsListView.h"
 #include "VelSmsListViewItem.h"
+#include "VelRunState.h"
+#include "VelShellCounts.h"
+#include "VelShellMessage.h"
+#include "VelShellViews.h"
+#include "VelStartupLog.h"
 #include "VelTimer.h"
-
-void VelCallsLoadGate::BeginLoad()
-{
-    VelScopedLock lock(&m_lock);
-    m_loading = true;
-    ++m_generation;
-}
-
-bool VelCallsLoadGate::SetLoading(bool loading)
-{
-    VelScopedLock lock(&m_lock);
-    m_loading = loading;
-    if (loading || !m_changedWhileLoading)
-        return false;
-    m_changedWhileLoading = false;
-    return true;
-}
-
-bool VelCallsLoadGate::Enter(uint32_t* generation)
-{
-    VelScopedLock lock(&m_lock);
-    // The load lists the log as it was when it began: the calls that came
-    // since are looked for once it has ended.
-    if (m_loading) {
-        m_changedWhileLoading = true;
-        return false;
-    }
-    *generation = m_generation;
-    return true;
-}
 
 namespace {
 
@@ -110,15 +85,15 @@ bool Overdue(LONGLONG deadline) { return deadline != 0 && CounterNow() >= deadli
 // One tick of the call or message list's load: up to a tick's rows, each
 // listed unless `admit` turns it away. True once the table is exhausted.
 template <class Item, class Row, class Admit>
-bool LoadDatedRows(VelPendingLoad& load, VelListView* list, const VelKlApplication& app, LONGLONG deadline, Admit admit)
+bool LoadDatedRows(VelPendingLoad& load, VelListView* list, const VelRunState& run, LONGLONG deadline, Admit admit)
 {
     if (list)
         list->BeginLoading();
     bool done = false;
-    for (int row = 0; row < VelKlApplication::kRowsPerTick; ++row) {
+    for (int row = 0; row < VelListLoadQueue::kRowsPerTick; ++row) {
         std::unique_ptr<VelDataItem> entry(NextEntry(load.table));
         Item* item = dynamic_cast<Item*>(entry.get());
-        if (!item || app.IsClosing()) {
+        if (!item || run.IsClosing()) {
             done = true;
             break;
         }
@@ -138,10 +113,14 @@ bool LoadDatedRows(VelPendingLoad& load, VelListView* list, const VelKlApplicati
 
 }  // namespace
 
-VelListLoadQueue::VelListLoadQueue(VelKlApplication& app)
-    : m_app(app), m_loadMorePosted(false), m_heldForStores(false), m_firstRowsPainted(false), m_loadedOnce(false),
-      m_holdsWaitCursor(false), m_longestTickMs(0), m_loaderTicks(0), m_counterFrequency(0), m_lastTickClose(0),
-      m_lastLoadPaint(0), m_lastLoadPaintCost(0), m_unreadBeforeLoad(0)
+VelListLoadQueue::VelListLoadQueue(const VelShellViews& views, const VelRunState& run, const VelShellPost& post,
+                                   VelShellCounts& counts, VelDataThread& dataThread, VelCallsLoadGate& callsGate,
+                                   VelLiveIds<int32_t>& liveContacts, VelLiveIds<VelEntryId>& liveSms)
+    : m_views(views), m_run(run), m_post(post), m_counts(counts), m_dataThread(dataThread), m_callsGate(callsGate),
+      m_liveContacts(liveContacts), m_liveSms(liveSms), m_timer(nullptr), m_loadMorePosted(false),
+      m_heldForStores(false), m_firstRowsPainted(false), m_loadedOnce(false), m_holdsWaitCursor(false),
+      m_longestTickMs(0), m_loaderTicks(0), m_counterFrequency(0), m_lastTickClose(0), m_lastLoadPaint(0),
+      m_lastLoadPaintCost(0), m_unreadBeforeLoad(0)
 {
 }
 
@@ -152,8 +131,6 @@ VelListLoadQueue::~VelListLoadQueue()
     if (m_holdsWaitCursor)
         VelListView::ReleaseWaitCursor();
 }
-
-VelTimer* VelListLoadQueue::Timer() const { return m_app.GetLoaderTimer(); }
 
 void VelListLoadQueue::StartTiming()
 {
@@ -168,7 +145,7 @@ void VelListLoadQueue::StartTiming()
 void VelListLoadQueue::AwaitFirstLoads()
 {
     // The first loads keep it held: they are pending from their start.
-    if (m_holdsWaitCursor || m_app.HaveFirstLoadsStarted() || m_app.IsClosing())
+    if (m_holdsWaitCursor || m_run.HaveFirstLoadsStarted() || m_run.IsClosing())
         return;
     m_holdsWaitCursor = true;
     VelListView::HoldWaitCursor();
@@ -176,13 +153,13 @@ void VelListLoadQueue::AwaitFirstLoads()
 
 void VelListLoadQueue::StartFirstLoads()
 {
-    if (VelContactListView* contacts = m_app.GetContactListView())
+    if (VelContactListView* contacts = m_views.Contacts())
         StartLoad(VelListKind::kContacts, contacts,
-                  m_app.ListOf(contacts) ? m_app.ListOf(contacts)->GetProgress() : nullptr);
-    if (VelCallListView* calls = m_app.GetCallListView())
-        StartLoad(VelListKind::kCalls, calls, m_app.ListOf(calls) ? m_app.ListOf(calls)->GetProgress() : nullptr);
-    if (VelSmsListView* sms = m_app.GetSmsListView())
-        StartLoad(VelListKind::kMessages, sms, m_app.ListOf(sms) ? m_app.ListOf(sms)->GetProgress() : nullptr);
+                  m_views.ListOf(contacts) ? m_views.ListOf(contacts)->GetProgress() : nullptr);
+    if (VelCallListView* calls = m_views.Calls())
+        StartLoad(VelListKind::kCalls, calls, m_views.ListOf(calls) ? m_views.ListOf(calls)->GetProgress() : nullptr);
+    if (VelSmsListView* sms = m_views.Sms())
+        StartLoad(VelListKind::kMessages, sms, m_views.ListOf(sms) ? m_views.ListOf(sms)->GetProgress() : nullptr);
 }
 
 void VelListLoadQueue::OnStoresOpen(VelDataTable* opened[2])
@@ -242,9 +219,9 @@ void VelListLoadQueue::Release()
 
 VelDataTable* VelListLoadQueue::LoadContacts(VelContactListView* view, VelProgress* progress)
 {
-    if (m_app.IsClosing())
+    if (m_run.IsClosing())
         return nullptr;
-    VelListView* lists[] = {m_app.ListOf(view), m_app.ListOf(m_app.GetFavoritesView())};
+    VelListView* lists[] = {m_views.ListOf(view), m_views.ListOf(m_views.Favorites())};
     for (VelListView* list : lists) {
         if (!list)
             continue;
@@ -253,7 +230,7 @@ VelDataTable* VelListLoadQueue::LoadContacts(VelContactListView* view, VelProgre
         list->RemoveAllGroups();
         list->EndLoading();
     }
-    m_app.m_liveRows->ForgetLiveContacts();
+    m_liveContacts.Forget();
     return OpenTable(VelListKind::kContacts, progress, false);
 }
 
@@ -278,30 +255,30 @@ void VelListLoadQueue::RangeProgress(VelDataTable* table, VelProgress* progress,
 
 VelDataTable* VelListLoadQueue::LoadCalls(VelCallListView* view, VelProgress* progress)
 {
-    if (m_app.IsClosing())
+    if (m_run.IsClosing())
         return nullptr;
     m_callsGate.BeginLoad();
-    if (VelListView* list = m_app.ListOf(view)) {
+    if (VelListView* list = m_views.ListOf(view)) {
         list->BeginLoading();
         view->ClearList();
         list->EndLoading();
     }
     // Until the data thread has opened the call log the load waits for it.
-    return m_app.AreStoresOpen() ? OpenTable(VelListKind::kCalls, progress, true) : nullptr;
+    return m_run.AreStoresOpen() ? OpenTable(VelListKind::kCalls, progress, true) : nullptr;
 }
 
 VelDataTable* VelListLoadQueue::LoadSms(VelSmsListView* view, VelProgress* progress)
 {
-    if (m_app.IsClosing())
+    if (m_run.IsClosing())
         return nullptr;
-    if (VelListView* list = m_app.ListOf(view)) {
+    if (VelListView* list = m_views.ListOf(view)) {
         list->BeginLoading();
         view->ClearList();
         list->EndLoading();
     }
-    m_app.m_liveRows->ForgetLiveSms();
-    m_unreadBeforeLoad = m_app.m_liveRows->ResetUnread();
-    return m_app.AreStoresOpen() ? OpenTable(VelListKind::kMessages, progress, true) : nullptr;
+    m_liveSms.Forget();
+    m_unreadBeforeLoad = m_counts.ResetUnread();
+    return m_run.AreStoresOpen() ? OpenTable(VelListKind::kMessages, progress, true) : nullptr;
 }
 
 void VelListLoadQueue::Cancel(VelListKind kind)
@@ -327,7 +304,7 @@ void VelListLoadQueue::StartLoad(VelListKind kind, VelKlView* view, VelProgress*
     const bool known = kind == VelListKind::kContacts || kind == VelListKind::kCalls || kind == VelListKind::kMessages;
     // A load still running for the same list would go on filling the list
     // this one has just cleared.
-    if (known && !m_app.IsClosing())
+    if (known && !m_run.IsClosing())
         Cancel(kind);
     switch (kind) {
     case VelListKind::kContacts:
@@ -346,8 +323,8 @@ void VelListLoadQueue::StartLoad(VelListKind kind, VelKlView* view, VelProgress*
     // when the store is announced.
     if (table) {
         m_pending.push_back(VelPendingLoad{static_cast<int>(kind), progress, table});
-    } else if (kind != VelListKind::kContacts && !m_app.AreStoresOpen() && m_app.HaveFirstLoadsStarted() &&
-               !m_app.IsClosing()) {
+    } else if (kind != VelListKind::kContacts && !m_run.AreStoresOpen() && m_run.HaveFirstLoadsStarted() &&
+               !m_run.IsClosing()) {
         m_pending.push_back(VelPendingLoad{static_cast<int>(kind), progress, nullptr});
         if (Timer())
             Timer()->Start();
@@ -391,14 +368,13 @@ bool VelListLoadQueue::LoadStep(LONGLONG deadline)
     m_pending.pop_front();
     if (finished.progress)
         finished.progress->SetPosition(finished.progress->GetRange());
-    m_app.m_dataThread->RetireTable(finished.table);
+    m_dataThread.RetireTable(finished.table);
     NotePendingLoads();
     if (finished.List() == VelListKind::kCalls) {
-        m_app.ReadMissedCallCount();
+        m_counts.ReadMissedCalls();
     } else if (finished.List() == VelListKind::kMessages) {
-        const int32_t unread = m_app.GetUnreadSmsCount();
-        if (unread != m_unreadBeforeLoad)
-            m_app.UnreadSmsCountChanged.Emit(unread);
+        if (m_counts.GetUnread() != m_unreadBeforeLoad)
+            m_counts.SendUnreadChanged();
     }
     if (m_pending.empty() && Timer())
         Timer()->Stop();
@@ -454,21 +430,21 @@ void VelListLoadQueue::LoaderTick(bool continuation)
         do {
             switch (m_pending.front().List()) {
             case VelListKind::kContacts:
-                open(m_app.ListOf(m_app.GetFavoritesView()));
-                open(m_app.ListOf(m_app.GetContactListView()));
+                open(m_views.ListOf(m_views.Favorites()));
+                open(m_views.ListOf(m_views.Contacts()));
                 break;
             case VelListKind::kCalls:
-                open(m_app.ListOf(m_app.GetCallListView()));
+                open(m_views.ListOf(m_views.Calls()));
                 break;
             case VelListKind::kMessages:
-                open(m_app.ListOf(m_app.GetSmsListView()));
+                open(m_views.ListOf(m_views.Sms()));
                 break;
             }
             // A load's end has its own work (counts, captions): the next load
             // starts in the next tick.
             if (LoadStep(deadline))
                 break;
-        } while (!m_pending.empty() && m_pending.front().table && !m_app.IsClosing() && CounterNow() < deadline &&
+        } while (!m_pending.empty() && m_pending.front().table && !m_run.IsClosing() && CounterNow() < deadline &&
                  !InputWaiting());
         close = CounterNow();
         while (openedCount > 0)
@@ -496,7 +472,7 @@ bool VelListLoadQueue::FlushLoadPaints(bool mayWait)
     DWORD waiting = HIWORD(::GetQueueStatus(kWaitingInput | QS_PAINT));
     if (mayWait)
         return (waiting & kWaitingInput) == 0;
-    VelMainWindow* window = m_app.GetMainKlWindow();
+    VelMainWindow* window = m_views.Window();
     if ((waiting & QS_PAINT) && window && window->GetHandle()) {
         const LONGLONG from = CounterNow();
         ::UpdateWindow(window->GetHandle());
@@ -523,21 +499,20 @@ void VelListLoadQueue::NoteLoaderTick(LONGLONG ticks)
     if (!m_firstRowsPainted) {
         // The lists paint when their loading bracket closes, at the end of
         // the unit or of the tick.
-        VelMainView* main = m_app.GetMainView();
-        VelListView* current = main ? m_app.ListOf(main->GetListTabView(m_app.GetCurrentTab())) : nullptr;
+        VelListView* current = m_views.ListOfTab(m_views.GetCurrentTab());
         if (current && !current->GetItems().empty()) {
             m_firstRowsPainted = true;
-            VelKlApplication::LogStartupMilestone(L"first rows painted");
+            LogStartupMilestone(L"first rows painted");
         }
     }
-    if (m_pending.empty() && m_app.AreStoresOpen()) {
+    if (m_pending.empty() && m_run.AreStoresOpen()) {
         m_loadedOnce = true;
         wchar_t line[128];
         _snwprintf(line, 127, L"VelKlApplication: longest loader tick %.2f ms; loader ticks %d.\n", m_longestTickMs,
                    m_loaderTicks);
         line[127] = 0;
         VelDebugLog(line);
-        VelKlApplication::LogStartupMilestone(L"all lists loaded");
+        LogStartupMilestone(L"all lists loaded");
     }
 }
 
@@ -547,10 +522,10 @@ void VelListLoadQueue::NoteLoaderTick(LONGLONG ticks)
 // loads up again after them.
 void VelListLoadQueue::PostLoadMore()
 {
-    if (m_loadMorePosted || m_pending.empty() || m_app.IsClosing() || !Timer() || !Timer()->IsActive())
+    if (m_loadMorePosted || m_pending.empty() || m_run.IsClosing() || !Timer() || !Timer()->IsActive())
         return;
     m_loadMorePosted = true;
-    VelControlCore::Instance->PostUserMessage(VelKlApplication::kRequestLoadMore, &m_app, 0);
+    m_post.Post(VelShellMessage::kLoadMore);
 }
 
 void VelListLoadQueue::NotePendingLoads()
@@ -565,30 +540,30 @@ void VelListLoadQueue::NotePendingLoads()
     }
     const bool loading = std::any_of(m_pending.begin(), m_pending.end(),
                                      [](const VelPendingLoad& load) { return load.List() == VelListKind::kCalls; });
-    if (m_callsGate.SetLoading(loading) && !m_app.IsClosing())
-        if (VelCallListView* calls = m_app.GetCallListView())
-            m_app.PostDataRequest(VelListLoader::kCallLogRequest, calls, kCeDbRecordChanged, 0);
+    if (m_callsGate.SetLoading(loading) && !m_run.IsClosing())
+        if (VelCallListView* calls = m_views.Calls())
+            m_dataThread.PostRequest(VelListLoader::kCallLogRequest, calls, kCeDbRecordChanged, 0);
 }
 
 bool VelListLoadQueue::ContactsStep(VelPendingLoad& load, LONGLONG deadline)
 {
-    VelListView* contacts = m_app.ListOf(m_app.GetContactListView());
-    VelListView* favorites = m_app.ListOf(m_app.GetFavoritesView());
+    VelListView* contacts = m_views.ListOf(m_views.Contacts());
+    VelListView* favorites = m_views.ListOf(m_views.Favorites());
     if (favorites)
         favorites->BeginLoading();
     if (contacts)
         contacts->BeginLoading();
     bool done = false;
-    for (int row = 0; row < VelKlApplication::kRowsPerTick; ++row) {
+    for (int row = 0; row < VelListLoadQueue::kRowsPerTick; ++row) {
         std::unique_ptr<VelDataItem> entry(NextEntry(load.table));
         VelContactItem* contact = dynamic_cast<VelContactItem*>(entry.get());
-        if (!contact || m_app.IsClosing()) {
+        if (!contact || m_run.IsClosing()) {
             done = true;
             break;
         }
         entry.release();
         const bool favorite = contact->GetFavorite();
-        if (m_app.m_liveRows->TakeLiveContact(contact->GetId())) {
+        if (m_liveContacts.Take(contact->GetId())) {
             // Listed already by its creation's notification.
             delete contact;
             Advance(load.table, load.progress);
@@ -618,21 +593,22 @@ bool VelListLoadQueue::ContactsStep(VelPendingLoad& load, LONGLONG deadline)
 
 bool VelListLoadQueue::CallsStep(VelPendingLoad& load, LONGLONG deadline)
 {
-    return LoadDatedRows<VelCallItem, VelCallListViewItem>(load, m_app.ListOf(m_app.GetCallListView()), m_app, deadline,
+    return LoadDatedRows<VelCallItem, VelCallListViewItem>(load, m_views.ListOf(m_views.Calls()), m_run, deadline,
                                                            [](VelCallItem*) { return true; });
 }
 
 bool VelListLoadQueue::SmsStep(VelPendingLoad& load, LONGLONG deadline)
 {
-    VelLiveRows& live = *m_app.m_liveRows;
-    return LoadDatedRows<VelSmsItem, VelSmsListViewItem>(load, m_app.ListOf(m_app.GetSmsListView()), m_app, deadline,
-                                                         [&live](VelSmsItem* message) {
+    VelLiveIds<VelEntryId>& live = m_liveSms;
+    VelShellCounts& counts = m_counts;
+    return LoadDatedRows<VelSmsItem, VelSmsListViewItem>(load, m_views.ListOf(m_views.Sms()), m_run, deadline,
+                                                         [&live, &counts](VelSmsItem* message) {
                                                              // A notification listed it during the load.
-                                                             if (live.TakeLiveSms(message->GetEntryId()))
+                                                             if (live.Take(message->GetEntryId()))
                                                                  return false;
                                                              // Read with the row a moment ago.
                                                              if (message->WasUnreadWhenRead())
-                                                                 live.TrackUnread(message->GetEntryId(), true);
+                                                                 counts.TrackUnread(message->GetEntryId(), true);
                                                              return true;
                                                          });
 }

@@ -3,57 +3,26 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
-#include "VelCriticalSection.h"
 #include "VelListKind.h"
+#include "VelLiveIds.h"
 #include "VelPendingLoad.h"
-#include "VelScopedLock.h"
 
 class VelCallListView;
 class VelContactListView;
 class VelDataTable;
-class VelKlApplication;
+class VelCallsLoadGate;
+class VelDataThread;
+class VelProgress;
+class VelRunState;
+class VelShellCounts;
+class VelShellPost;
+class VelShellViews;
 class VelKlView;
 class VelListView;
 class VelSmsListView;
 class VelTimer;
-
-// While a calls load runs the data thread leaves the call list alone and
-// notes that the log changed; each load's start counts one generation.
-//
-// Lock: m_lock guards these four fields; the data thread takes a list's own
-// lock inside it, never the other way round.
-class VelCallsLoadGate {
-public:
-    VelCallsLoadGate() : m_loading(false), m_changedWhileLoading(false), m_generation(0) {}
-
-    // On the UI thread: a calls load begins.
-    void BeginLoad();
-    // On the UI thread, from the pending loads: whether a calls load runs.
-    // True when one ended with a change of the log held back.
-    bool SetLoading(bool loading);
-    // On the data thread: false while a load runs (the change is noted),
-    // else the generation the list is of.
-    bool Enter(uint32_t* generation);
-    // Runs `apply` when no load began since `generation`, with the gate held,
-    // so that none can begin while it changes the list; else notes the change.
-    template <class Apply>
-    void ApplyIfCurrent(uint32_t generation, Apply apply)
-    {
-        VelScopedLock lock(&m_lock);
-        if (m_loading || m_generation != generation) {
-            m_changedWhileLoading = true;
-            return;
-        }
-        apply();
-    }
-
-private:
-    VelCriticalSection m_lock;
-    bool m_loading;
-    bool m_changedWhileLoading;
-    uint32_t m_generation;
-};
 
 // The loads of the lists: a load empties its list, ranges the bar and queues
 // a pending load; the loader timer's tick reads one unit of rows of the first,
@@ -63,7 +32,7 @@ private:
 // calls gate.
 class VelListLoadQueue {
 public:
-    enum : int { kProgressCap = 200 };
+    enum : int { kProgressCap = 200, kRowsPerTick = 20 };
     // A posted continuation runs units of up to kRowsPerTick rows back to
     // back, and closes their lists' loading brackets and paints, within this
     // (room is left under 8 ms for a slow row or paint), and only while no
@@ -81,11 +50,15 @@ public:
         kLoadPaintGapUs = 100000
     };
 
-    explicit VelListLoadQueue(VelKlApplication& app);
+    VelListLoadQueue(const VelShellViews& views, const VelRunState& run, const VelShellPost& post,
+                     VelShellCounts& counts, VelDataThread& dataThread, VelCallsLoadGate& callsGate,
+                     VelLiveIds<int32_t>& liveContacts, VelLiveIds<std::vector<BYTE>>& liveSms);
     ~VelListLoadQueue();
     VelListLoadQueue(const VelListLoadQueue&) = delete;
     VelListLoadQueue& operator=(const VelListLoadQueue&) = delete;
 
+    // The timer whose ticks run the loads; the application's.
+    void SetTimer(VelTimer* timer) { m_timer = timer; }
     // The counter's frequency and the first guess of a tick's close.
     void StartTiming();
     // After the first frame: the lists load from then on, so the wait cursor
@@ -96,7 +69,7 @@ public:
     VelDataTable* LoadContacts(VelContactListView* view, VelProgress* progress);
     VelDataTable* LoadCalls(VelCallListView* view, VelProgress* progress);
     VelDataTable* LoadSms(VelSmsListView* view, VelProgress* progress);
-    // One unit of the first pending load: up to the application's kRowsPerTick rows, fewer when
+    // One unit of the first pending load: up to the kRowsPerTick rows, fewer when
     // the counter passes `deadline` (none when zero). True when it ended a load.
     bool LoadStep(LONGLONG deadline);
     // A loader tick: the timer's runs one unit, a posted continuation as many
@@ -113,10 +86,9 @@ public:
 
     const std::list<VelPendingLoad>& GetPending() const { return m_pending; }
     double GetLongestTickMs() const { return m_longestTickMs; }
-    VelCallsLoadGate& GetCallsGate() { return m_callsGate; }
 
 private:
-    VelTimer* Timer() const;
+    VelTimer* Timer() const { return m_timer; }
     VelListView* ListFor(VelListKind kind) const;
     void HoldForStores();
     void PostLoadMore();
@@ -137,7 +109,15 @@ private:
     bool CallsStep(VelPendingLoad& load, LONGLONG deadline);
     bool SmsStep(VelPendingLoad& load, LONGLONG deadline);
 
-    VelKlApplication& m_app;
+    const VelShellViews& m_views;
+    const VelRunState& m_run;
+    const VelShellPost& m_post;
+    VelShellCounts& m_counts;
+    VelDataThread& m_dataThread;
+    VelCallsLoadGate& m_callsGate;
+    VelLiveIds<int32_t>& m_liveContacts;
+    VelLiveIds<std::vector<BYTE>>& m_liveSms;
+    VelTimer* m_timer;
     std::list<VelPendingLoad> m_pending;
     // A continuation of the loads is queued.
     bool m_loadMorePosted;
@@ -156,5 +136,4 @@ private:
     LONGLONG m_lastLoadPaint;
     LONGLONG m_lastLoadPaintCost;
     int32_t m_unreadBeforeLoad;
-    VelCallsLoadGate m_callsGate;
 };

@@ -16,12 +16,14 @@
 #include "VelCreateDataTable.h"
 #include "VelDataTable.h"
 #include "VelFavoritesView.h"
-#include "VelKlApplication.h"
-#include "VelListLoadQueue.h"
+#include "VelCallsLoadGate.h"
 #include "VelListView.h"
 #include "VelMapiMessage.h"
 #include "VelPoomSession.h"
+#include "VelRunState.h"
 #include "VelScopedLock.h"
+#include "VelShellCounts.h"
+#include "VelShellViews.h"
 #include "VelSmsItem.h"
 #include "VelSmsListView.h"
 #include "VelSmsListViewItem.h"
@@ -48,21 +50,27 @@ CallKey KeyOf(const VelCallItem& call)
 
 }  // namespace
 
-VelLiveRows::VelLiveRows(VelKlApplication& app) : m_app(app), m_unreadCount(0) {}
+VelLiveRows::VelLiveRows(const VelRunState& run, const VelShellViews& views, VelShellCounts& counts,
+                         VelCallsLoadGate& callsGate, VelLiveIds<int32_t>& liveContacts,
+                         VelLiveIds<VelEntryId>& liveSms)
+    : m_run(run), m_views(views), m_counts(counts), m_callsGate(callsGate), m_liveContacts(liveContacts),
+      m_liveSms(liveSms)
+{
+}
 
 // ---------------------------------------------------------------- contacts
 
 void VelLiveRows::OnContactCreated(int32_t id)
 {
-    if (m_app.IsClosing())
+    if (m_run.IsClosing())
         return;
     VelContactItem* item = CreateContactItem(id);
     if (!item)
         return;
-    VelContactListView* contactsView = m_app.GetContactListView();
-    VelFavoritesView* favoritesView = m_app.GetFavoritesView();
-    VelListView* contacts = m_app.ListOf(contactsView);
-    VelListView* favorites = m_app.ListOf(favoritesView);
+    VelContactListView* contactsView = m_views.Contacts();
+    VelFavoritesView* favoritesView = m_views.Favorites();
+    VelListView* contacts = m_views.ListOf(contactsView);
+    VelListView* favorites = m_views.ListOf(favoritesView);
     const bool favorite = item->GetFavorite();
     if (contacts) {
         VelListView::Lock lock(contacts);
@@ -70,7 +78,7 @@ void VelLiveRows::OnContactCreated(int32_t id)
         if (!contactsView->FindContactRow(id)) {
             contacts->AddItem(new VelContactListViewItem(item));
             item = nullptr;
-            NoteLiveContact(id);
+            m_liveContacts.Note(id);
         }
     }
     delete item;
@@ -84,23 +92,23 @@ void VelLiveRows::OnContactCreated(int32_t id)
 
 void VelLiveRows::OnContactChanged(int32_t id)
 {
-    if (m_app.IsClosing())
+    if (m_run.IsClosing())
         return;
     std::unique_ptr<VelContactItem> item(CreateContactItem(id));
     if (!item) {
         RemoveContactRows(id);
         return;
     }
-    VelContactListView* contactsView = m_app.GetContactListView();
-    if (VelListView* contacts = m_app.ListOf(contactsView)) {
+    VelContactListView* contactsView = m_views.Contacts();
+    if (VelListView* contacts = m_views.ListOf(contactsView)) {
         VelListView::Lock lock(contacts);
         if (VelContactListViewItem* row = contactsView->FindContactRow(id)) {
             row->GetContact()->Load(nullptr);
             contacts->RefreshItem(row);
         }
     }
-    VelFavoritesView* favoritesView = m_app.GetFavoritesView();
-    if (VelListView* favorites = m_app.ListOf(favoritesView)) {
+    VelFavoritesView* favoritesView = m_views.Favorites();
+    if (VelListView* favorites = m_views.ListOf(favoritesView)) {
         VelListView::Lock lock(favorites);
         VelContactListViewItem* row = favoritesView->FindContactRow(id);
         if (!row && item->GetFavorite()) {
@@ -125,9 +133,9 @@ void VelLiveRows::OnContactDeleted(int32_t id)
 
 void VelLiveRows::RemoveContactRows(int32_t id)
 {
-    VelListTabView* views[] = {m_app.GetFavoritesView(), m_app.GetContactListView()};
+    VelListTabView* views[] = {m_views.Favorites(), m_views.Contacts()};
     for (VelListTabView* view : views) {
-        VelListView* list = m_app.ListOf(view);
+        VelListView* list = m_views.ListOf(view);
         if (!list)
             continue;
         VelListView::Lock lock(list);
@@ -147,8 +155,8 @@ bool VelLiveRows::IsWatchedFolder(const std::vector<BYTE>& parent) const
 
 void VelLiveRows::AddSmsRow(VelMapiMessage* message, bool replace)
 {
-    VelSmsListView* view = m_app.GetSmsListView();
-    VelListView* list = m_app.ListOf(view);
+    VelSmsListView* view = m_views.Sms();
+    VelListView* list = m_views.ListOf(view);
     VelSmsItem* item = new VelSmsItem(message);
     VelSmsListViewItem* row = new VelSmsListViewItem(item);
     const bool unread = item->IsUnread();
@@ -168,15 +176,15 @@ void VelLiveRows::AddSmsRow(VelMapiMessage* message, bool replace)
             list->RemoveItem(listed);
         }
         list->AddItem(row);
-        NoteLiveSms(item->GetEntryId());
+        m_liveSms.Note(item->GetEntryId());
     }
-    if (TrackUnread(item->GetEntryId(), unread))
-        UnreadChanged();
+    if (m_counts.TrackUnread(item->GetEntryId(), unread))
+        m_counts.SendUnreadChanged();
 }
 
 void VelLiveRows::OnSmsCreated(VelMapiMessage* message)
 {
-    if (!message || m_app.IsClosing())
+    if (!message || m_run.IsClosing())
         return;
     std::unique_ptr<VelMapiMessage> opened(OpenMessageById(message->GetEntryId()));
     if (opened && IsWatchedFolder(ParentOf(opened.get())))
@@ -193,8 +201,8 @@ void VelLiveRows::OnSmsDeleted(VelMapiMessage* message)
 
 void VelLiveRows::RemoveSmsRow(const VelEntryId& entryId)
 {
-    VelSmsListView* view = m_app.GetSmsListView();
-    VelListView* list = m_app.ListOf(view);
+    VelSmsListView* view = m_views.Sms();
+    VelListView* list = m_views.ListOf(view);
     if (!list)
         return;
     {
@@ -204,13 +212,13 @@ void VelLiveRows::RemoveSmsRow(const VelEntryId& entryId)
             return;
         list->RemoveItem(row);
     }
-    if (TrackUnread(entryId, false))
-        UnreadChanged();
+    if (m_counts.TrackUnread(entryId, false))
+        m_counts.SendUnreadChanged();
 }
 
 void VelLiveRows::OnSmsMoved(VelMapiMessage* message)
 {
-    if (!message || m_app.IsClosing())
+    if (!message || m_run.IsClosing())
         return;
     std::unique_ptr<VelMapiMessage> opened(OpenMessageById(message->GetEntryId()));
     if (!opened)
@@ -225,7 +233,7 @@ void VelLiveRows::OnSmsMoved(VelMapiMessage* message)
 
 void VelLiveRows::OnSmsModified(VelMapiMessage* message)
 {
-    if (!message || m_app.IsClosing())
+    if (!message || m_run.IsClosing())
         return;
     std::unique_ptr<VelMapiMessage> opened(OpenMessageById(message->GetEntryId()));
     if (!opened)
@@ -234,8 +242,8 @@ void VelLiveRows::OnSmsModified(VelMapiMessage* message)
         RemoveSmsRow(opened->GetEntryId());
         return;
     }
-    VelSmsListView* view = m_app.GetSmsListView();
-    VelListView* list = m_app.ListOf(view);
+    VelSmsListView* view = m_views.Sms();
+    VelListView* list = m_views.ListOf(view);
     if (!list)
         return;
     bool unread = false;
@@ -255,18 +263,18 @@ void VelLiveRows::OnSmsModified(VelMapiMessage* message)
         AddSmsRow(opened.release());
         return;
     }
-    if (TrackUnread(opened->GetEntryId(), unread))
-        UnreadChanged();
+    if (m_counts.TrackUnread(opened->GetEntryId(), unread))
+        m_counts.SendUnreadChanged();
 }
 
 // ---------------------------------------------------------------- calls
 
 void VelLiveRows::SyncCalls(VelCallListView* calls)
 {
-    VelListView* list = m_app.ListOf(calls);
+    VelListView* list = m_views.ListOf(calls);
     if (!list)
         return;
-    VelCallsLoadGate& gate = m_app.m_loads->GetCallsGate();
+    VelCallsLoadGate& gate = m_callsGate;
     uint32_t generation = 0;
     if (!gate.Enter(&generation))
         return;
@@ -274,9 +282,8 @@ void VelLiveRows::SyncCalls(VelCallListView* calls)
     {
         VelListView::Lock lock(list);
         for (VelItem* item : list->GetItems())
-            if (VelCallListViewItem* row = dynamic_cast<VelCallListViewItem*>(item))
-                if (row->GetCall())
-                    ++listed[KeyOf(*row->GetCall())];
+            if (VelCallListViewItem* row = CallRowOf(item))
+                ++listed[KeyOf(*row->GetCall())];
     }
     // The log newest first: each entry matches one listed row, or is new.
     // Not only the head: a call stamped a moment before one already listed
@@ -308,8 +315,8 @@ void VelLiveRows::SyncCalls(VelCallListView* calls)
         // Rows whose call the log no longer has: as many of each as it lost.
         std::vector<VelItem*> gone;
         for (VelItem* item : list->GetItems()) {
-            VelCallListViewItem* row = dynamic_cast<VelCallListViewItem*>(item);
-            if (!row || !row->GetCall())
+            VelCallListViewItem* row = CallRowOf(item);
+            if (!row)
                 continue;
             auto kept = logged.find(KeyOf(*row->GetCall()));
             if (kept != logged.end() && kept->second > 0)
@@ -324,61 +331,4 @@ void VelLiveRows::SyncCalls(VelCallListView* calls)
         for (std::unique_ptr<VelCallItem>& call : fresh)
             list->AddItem(new VelCallListViewItem(call.release()));
     });
-}
-
-// ---------------------------------------------------------------- sets
-
-int32_t VelLiveRows::ResetUnread()
-{
-    const int32_t before = m_unreadCount;
-    VelScopedLock lock(&m_unreadLock);
-    m_unreadIds.clear();
-    m_unreadCount = 0;
-    return before;
-}
-
-bool VelLiveRows::TrackUnread(const VelEntryId& entryId, bool unread)
-{
-    VelScopedLock lock(&m_unreadLock);
-    const bool changed = unread ? m_unreadIds.insert(entryId).second : m_unreadIds.erase(entryId) != 0;
-    m_unreadCount = static_cast<int32_t>(m_unreadIds.size());
-    return changed;
-}
-
-void VelLiveRows::UnreadChanged() { m_app.PostCountChanged(VelKlApplication::kRequestUnreadSms); }
-
-void VelLiveRows::ForgetLiveContacts()
-{
-    VelScopedLock lock(&m_liveLock);
-    m_liveContacts.clear();
-}
-
-void VelLiveRows::ForgetLiveSms()
-{
-    VelScopedLock lock(&m_liveLock);
-    m_liveSms.clear();
-}
-
-void VelLiveRows::NoteLiveContact(int32_t id)
-{
-    VelScopedLock lock(&m_liveLock);
-    m_liveContacts.insert(id);
-}
-
-void VelLiveRows::NoteLiveSms(const VelEntryId& entryId)
-{
-    VelScopedLock lock(&m_liveLock);
-    m_liveSms.insert(entryId);
-}
-
-bool VelLiveRows::TakeLiveContact(int32_t id)
-{
-    VelScopedLock lock(&m_liveLock);
-    return m_liveContacts.erase(id) != 0;
-}
-
-bool VelLiveRows::TakeLiveSms(const VelEntryId& entryId)
-{
-    VelScopedLock lock(&m_liveLock);
-    return m_liveSms.erase(entryId) != 0;
 }

@@ -1,29 +1,29 @@
 #pragma once
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
-#include <set>
 #include <vector>
 
-#include "VelCriticalSection.h"
+#include "VelLiveIds.h"
 
 class VelCallListView;
-class VelKlApplication;
+class VelCallsLoadGate;
 class VelMapiMessage;
+class VelRunState;
+class VelShellCounts;
+class VelShellViews;
 
 // The rows the data sources' notifications add, refresh and remove while
-// the program runs; the unread messages, whose number is the messages tab's
-// count; and the rows a notification listed while a load may still yield
-// them, which the load then passes over. The handlers run on the data thread
-// and on the message sink's, the loads on the UI thread.
+// the program runs; they count the unread messages, and note the rows they
+// listed while a load may still yield them, which the load then passes over.
+// The handlers run on the data thread and on the message sink's.
 //
-// Locks: m_unreadLock guards the unread set and count, m_liveLock the live
-// sets. Each is taken alone or inside a list's own lock, and nothing is
-// called with it held.
+// Nothing is called with a lock of the shared objects held, but the list
+// changes under the calls gate.
 class VelLiveRows {
 public:
-    explicit VelLiveRows(VelKlApplication& app);
+    VelLiveRows(const VelRunState& run, const VelShellViews& views, VelShellCounts& counts, VelCallsLoadGate& callsGate,
+                VelLiveIds<int32_t>& liveContacts, VelLiveIds<std::vector<BYTE>>& liveSms);
     VelLiveRows(const VelLiveRows&) = delete;
     VelLiveRows& operator=(const VelLiveRows&) = delete;
 
@@ -38,35 +38,17 @@ public:
     // listed once; rows whose call is gone leave.
     void SyncCalls(VelCallListView* calls);
 
-    int32_t GetUnreadCount() const { return m_unreadCount; }
-    // A messages load starts over: no message is counted. The count before.
-    int32_t ResetUnread();
-    // True when the message's entry in the unread set changed.
-    bool TrackUnread(const std::vector<BYTE>& entryId, bool unread);
-    // A load starts over: what notifications listed before it is its own again.
-    void ForgetLiveContacts();
-    void ForgetLiveSms();
-    // True, once, when a notification listed the row already.
-    bool TakeLiveContact(int32_t id);
-    bool TakeLiveSms(const std::vector<BYTE>& entryId);
-
 private:
-    void NoteLiveContact(int32_t id);
-    void NoteLiveSms(const std::vector<BYTE>& entryId);
     bool IsWatchedFolder(const std::vector<BYTE>& parent) const;
     // A row for the message, once; with `replace` a listed one is made anew.
     void AddSmsRow(VelMapiMessage* message, bool replace = false);
     void RemoveSmsRow(const std::vector<BYTE>& entryId);
     void RemoveContactRows(int32_t id);
-    void UnreadChanged();
 
-    VelKlApplication& m_app;
-    // The listed messages that are unread: the count is its size, so a row
-    // seen twice or a change seen by two threads cannot skew it.
-    std::set<std::vector<BYTE>> m_unreadIds;
-    std::atomic<int32_t> m_unreadCount;
-    VelCriticalSection m_unreadLock;
-    std::set<int32_t> m_liveContacts;
-    std::set<std::vector<BYTE>> m_liveSms;
-    VelCriticalSection m_liveLock;
+    const VelRunState& m_run;
+    const VelShellViews& m_views;
+    VelShellCounts& m_counts;
+    VelCallsLoadGate& m_callsGate;
+    VelLiveIds<int32_t>& m_liveContacts;
+    VelLiveIds<std::vector<BYTE>>& m_liveSms;
 };

@@ -8,11 +8,12 @@
 #include "VelCallListView.h"
 #include "VelCreateDataTable.h"
 #include "VelDataTable.h"
+#include "VelCallFeed.h"
 #include "VelDataThreadContext.h"
+#include "VelDataThreadQueue.h"
 #include "VelDebugLog.h"
 #include "VelListLoader.h"
 #include "VelPhoneState.h"
-#include "VelLiveRows.h"
 #include "VelRunState.h"
 #include "VelScopedLock.h"
 #include "VelShellCounts.h"
@@ -22,9 +23,9 @@
 namespace {
 
 const DWORD kWakeOnAnyInput = 0x7F;
-const DWORD kNoThread = 0xFFFFFFFF;
-const UINT kDataRequestMessage = VelDataThread::kDataRequestMessage;
-const UINT kRetiredTableMessage = 0x8003;
+const DWORD kNoThread = VelDataThreadQueue::kNoThread;
+const UINT kDataRequestMessage = VelDataThreadQueue::kRequestMessage;
+const UINT kRetiredTableMessage = VelDataThreadQueue::kRetiredTableMessage;
 
 DWORD WINAPI DataThreadEntry(LPVOID parameter)
 {
@@ -41,10 +42,9 @@ HANDLE NewEvent() { return ::CreateEventW(nullptr, TRUE, FALSE, nullptr); }
 }  // namespace
 
 VelDataThread::VelDataThread(const VelRunState& run, const VelShellPost& post, VelShellCounts& counts,
-                             const VelShellViews& views, VelLiveRows& liveRows)
-    : m_run(run), m_post(post), m_counts(counts), m_views(views), m_liveRows(liveRows), m_context(nullptr),
-      m_threadId(kNoThread), m_contactsAnnounced(false), m_storesAnnounced(false), m_windowMade(NewEvent()),
-      m_wired(NewEvent())
+                             const VelShellViews& views, VelCallFeed& calls, VelDataThreadQueue& queue)
+    : m_run(run), m_post(post), m_counts(counts), m_views(views), m_calls(calls), m_queue(queue), m_context(nullptr),
+      m_contactsAnnounced(false), m_storesAnnounced(false), m_windowMade(NewEvent()), m_wired(NewEvent())
 {
     m_firstTables[0] = m_firstTables[1] = nullptr;
 }
@@ -52,17 +52,18 @@ VelDataThread::VelDataThread(const VelRunState& run, const VelShellPost& post, V
 VelDataThread::~VelDataThread()
 {
     Stop();
-    DrainRequests();
+    m_queue.DrainRequests();
 }
 
 bool VelDataThread::Start()
 {
-    m_thread.Reset(::CreateThread(nullptr, 0, &DataThreadEntry, this, 0, &m_threadId));
-    if (m_thread)
-        return true;
-    m_threadId = kNoThread;
-    return false;
+    DWORD threadId = kNoThread;
+    m_thread.Reset(::CreateThread(nullptr, 0, &DataThreadEntry, this, 0, &threadId));
+    m_queue.SetThreadId(m_thread ? threadId : kNoThread);
+    return static_cast<bool>(m_thread);
 }
+
+DWORD VelDataThread::GetThreadId() const { return m_queue.GetThreadId(); }
 
 void VelDataThread::WindowMade() { ::SetEvent(m_windowMade.Get()); }
 
@@ -77,12 +78,12 @@ void VelDataThread::Stop()
     ::SetEvent(m_wired.Get());
     // A thread still opening its stores may have no queue to take the quit
     // yet; it holds the application, so it must end before the application does.
-    while (!::PostThreadMessageW(m_threadId, WM_QUIT, 0, 0) &&
+    while (!::PostThreadMessageW(GetThreadId(), WM_QUIT, 0, 0) &&
            ::WaitForSingleObject(m_thread.Get(), 10) == WAIT_TIMEOUT) {
     }
     ::WaitForSingleObject(m_thread.Get(), INFINITE);
     m_thread.Reset();
-    m_threadId = kNoThread;
+    m_queue.SetThreadId(kNoThread);
 }
 
 // ---------------------------------------------------------------- handshake
@@ -130,72 +131,6 @@ void VelDataThread::TakeFirstTables(VelDataTable* tables[2])
 
 // ---------------------------------------------------------------- requests
 
-void VelDataThread::PostRequest(uint32_t kind, VelKlView* view, uint32_t code, uint32_t recordId)
-{
-    if (m_threadId == kNoThread)
-        return;
-    VelDataRequest* request = new (std::nothrow) VelDataRequest{kind, view, code, recordId};
-    if (!request)
-        return;
-    {
-        VelScopedLock lock(&m_requestLock);
-        m_liveRequests.insert(request);
-    }
-    if (::PostThreadMessageW(m_threadId, kDataRequestMessage, 0, reinterpret_cast<LPARAM>(request)))
-        return;
-    // Not posted: nobody else will free it.
-    if (TakeRequest(request))
-        delete request;
-}
-
-bool VelDataThread::TakeRequest(VelDataRequest* request)
-{
-    VelScopedLock lock(&m_requestLock);
-    return m_liveRequests.erase(request) != 0;
-}
-
-void VelDataThread::DrainRequests()
-{
-    VelScopedLock lock(&m_requestLock);
-    for (VelDataRequest* request : m_liveRequests)
-        delete request;
-    m_liveRequests.clear();
-}
-
-void VelDataThread::RetireTable(VelDataTable* table)
-{
-    if (!table)
-        return;
-    if (m_threadId != kNoThread && !m_run.IsClosing()) {
-        {
-            VelScopedLock lock(&m_requestLock);
-            m_retiredTables.insert(table);
-        }
-        if (::PostThreadMessageW(m_threadId, kRetiredTableMessage, 0, reinterpret_cast<LPARAM>(table)))
-            return;
-        if (!TakeRetiredTable(table))
-            return;  // deleted already by a thread draining the set
-    }
-    delete table;
-}
-
-bool VelDataThread::TakeRetiredTable(VelDataTable* table)
-{
-    VelScopedLock lock(&m_requestLock);
-    return m_retiredTables.erase(table) != 0;
-}
-
-void VelDataThread::DeleteRetiredTables()
-{
-    std::set<VelDataTable*> left;
-    {
-        VelScopedLock lock(&m_requestLock);
-        left.swap(m_retiredTables);
-    }
-    for (VelDataTable* table : left)
-        delete table;
-}
-
 void VelDataThread::HandleRequest(VelDataRequest* request)
 {
     if (request->kind != VelListLoader::kCallLogRequest)
@@ -207,10 +142,10 @@ void VelDataThread::HandleRequest(VelDataRequest* request)
     MSG queued;
     while (::PeekMessageW(&queued, nullptr, kDataRequestMessage, kDataRequestMessage, PM_REMOVE)) {
         VelDataRequest* more = reinterpret_cast<VelDataRequest*>(queued.lParam);
-        if (!queued.hwnd && TakeRequest(more))
+        if (!queued.hwnd && m_queue.TakeRequest(more))
             delete more;
     }
-    m_liveRows.SyncCalls(calls);
+    m_calls.SyncCalls(calls);
 }
 
 // ---------------------------------------------------------------- the thread
@@ -235,12 +170,12 @@ DWORD VelDataThread::Main()
     // Requests still queued behind the quit are ours to free.
     MSG left = {};
     while (::PeekMessageW(&left, nullptr, kDataRequestMessage, kDataRequestMessage, PM_REMOVE))
-        if (left.hwnd == nullptr && TakeRequest(reinterpret_cast<VelDataRequest*>(left.lParam)))
+        if (left.hwnd == nullptr && m_queue.TakeRequest(reinterpret_cast<VelDataRequest*>(left.lParam)))
             delete reinterpret_cast<VelDataRequest*>(left.lParam);
     watch.Reset();
     // Tables the UI thread never took, or handed back, go before their stores.
     DeleteFirstTables();
-    DeleteRetiredTables();
+    m_queue.DeleteRetiredTables();
     // Closed on this thread in every case, even after a failed wait.
     DestroyDataThreadContext(m_context);
     delete m_context;
@@ -296,7 +231,7 @@ void VelDataThread::DispatchThreadMessage(const MSG& msg)
     if (msg.message == kDataRequestMessage && msg.hwnd == nullptr) {
         VelDataRequest* request = reinterpret_cast<VelDataRequest*>(msg.lParam);
         // Only what PostRequest made is read and freed.
-        if (TakeRequest(request)) {
+        if (m_queue.TakeRequest(request)) {
             try {
                 HandleRequest(request);
             } catch (...) {
@@ -308,7 +243,7 @@ void VelDataThread::DispatchThreadMessage(const MSG& msg)
     }
     if (msg.message == kRetiredTableMessage && msg.hwnd == nullptr) {
         VelDataTable* table = reinterpret_cast<VelDataTable*>(msg.lParam);
-        if (TakeRetiredTable(table))
+        if (m_queue.TakeRetiredTable(table))
             delete table;
         return;
     }

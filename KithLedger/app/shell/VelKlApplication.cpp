@@ -22,9 +22,11 @@
 #include "VelKlConfig.h"
 #include "VelKlViews.h"
 #include "VelListLoadQueue.h"
+#include "VelMessageFeed.h"
+#include "VelCallFeed.h"
+#include "VelContactFeed.h"
 #include "VelListMenu.h"
 #include "VelListView.h"
-#include "VelLiveRows.h"
 #include "VelLocalizedStrings.h"
 #include "VelMainView.h"
 #include "VelMainWindow.h"
@@ -52,11 +54,13 @@ VelKlStartup::VelKlStartup() : loadLanguage(&LoadLanguage), themeName(kDefaultTh
 VelKlApplication::VelKlApplication() : VelKlApplication(VelKlStartup()) {}
 
 VelKlApplication::VelKlApplication(const VelKlStartup& startup)
-    : VelApplication(kApplicationName), m_startup(startup), m_post(this), m_counts(m_post),
-      m_liveRows(new VelLiveRows(m_run, m_views, m_counts, m_callsGate, m_liveContacts, m_liveSms)),
-      m_dataThread(new VelDataThread(m_run, m_post, m_counts, m_views, *m_liveRows)),
-      m_loads(new VelListLoadQueue(m_views, m_run, m_post, m_counts, *m_dataThread, m_callsGate, m_liveContacts,
-                                   m_liveSms)),
+    : VelApplication(kApplicationName), m_startup(startup), m_post(this), m_counts(m_post), m_dataQueue(m_run),
+      m_contactFeed(new VelContactFeed(m_run, m_views)),
+      m_callFeed(new VelCallFeed(m_run, m_views, m_counts, m_dataQueue)),
+      m_messageFeed(new VelMessageFeed(m_run, m_views, m_counts)),
+      m_dataThread(new VelDataThread(m_run, m_post, m_counts, m_views, *m_callFeed, m_dataQueue)),
+      m_loads(new VelListLoadQueue(m_views, m_run, m_post, m_dataQueue,
+                                   {m_contactFeed.get(), m_callFeed.get(), m_messageFeed.get()})),
       m_listMenu(new VelListMenu(m_views, m_run, m_counts)), m_clockTimer(nullptr), m_loaderTimer(nullptr),
       m_currentDate(VelDateTime::Now()), m_idleResetDone(false), m_languageLoaded(false), m_mainWindow(nullptr)
 {
@@ -76,7 +80,7 @@ VelKlApplication::~VelKlApplication()
     delete m_clockTimer;
     delete m_loaderTimer;
     m_loaderTimer = nullptr;
-    m_dataThread->DrainRequests();
+    m_dataQueue.DrainRequests();
 }
 
 const wchar_t* VelKlApplication::GetClassName() const { return L"VelKlApplication"; }
@@ -265,7 +269,7 @@ DWORD VelKlApplication::GetDataThreadId() const { return m_dataThread->GetThread
 
 void VelKlApplication::PostDataRequest(uint32_t kind, VelKlView* view, uint32_t code, uint32_t recordId)
 {
-    m_dataThread->PostRequest(kind, view, code, recordId);
+    m_dataQueue.PostRequest(kind, view, code, recordId);
 }
 
 // ---------------------------------------------------------------- clock
@@ -305,17 +309,17 @@ VelMainView* VelKlApplication::GetMainView() const { return m_views.Main(); }
 
 VelDataTable* VelKlApplication::LoadContacts(VelContactListView* view, VelProgress* progress)
 {
-    return m_loads->LoadContacts(view, progress);
+    return m_loads->BeginLoad(VelListKind::kContacts, view, progress);
 }
 
 VelDataTable* VelKlApplication::LoadCalls(VelCallListView* view, VelProgress* progress)
 {
-    return m_loads->LoadCalls(view, progress);
+    return m_loads->BeginLoad(VelListKind::kCalls, view, progress);
 }
 
 VelDataTable* VelKlApplication::LoadSms(VelSmsListView* view, VelProgress* progress)
 {
-    return m_loads->LoadSms(view, progress);
+    return m_loads->BeginLoad(VelListKind::kMessages, view, progress);
 }
 
 void VelKlApplication::StartLoad(VelListKind kind, VelKlView* view, VelProgress* progress)
@@ -431,11 +435,11 @@ void VelKlApplication::OnListMenuButton(VelToolbar* titleBar, VelToolbarItem* bu
     m_listMenu->OnButton(titleBar, button);
 }
 
-void VelKlApplication::OnContactCreated(int32_t id) { m_liveRows->OnContactCreated(id); }
+void VelKlApplication::OnContactCreated(int32_t id) { m_contactFeed->OnContactCreated(id); }
 
-void VelKlApplication::OnContactChanged(int32_t id) { m_liveRows->OnContactChanged(id); }
+void VelKlApplication::OnContactChanged(int32_t id) { m_contactFeed->OnContactChanged(id); }
 
-void VelKlApplication::OnContactDeleted(int32_t id) { m_liveRows->OnContactDeleted(id); }
+void VelKlApplication::OnContactDeleted(int32_t id) { m_contactFeed->OnContactDeleted(id); }
 
 void VelKlApplication::OnCallLogChanged(uint32_t code, uint32_t recordId)
 {
@@ -443,10 +447,10 @@ void VelKlApplication::OnCallLogChanged(uint32_t code, uint32_t recordId)
         calls->RequestRefresh(code, recordId);
 }
 
-void VelKlApplication::OnSmsCreated(VelMapiMessage* message) { m_liveRows->OnSmsCreated(message); }
+void VelKlApplication::OnSmsCreated(VelMapiMessage* message) { m_messageFeed->OnSmsCreated(message); }
 
-void VelKlApplication::OnSmsDeleted(VelMapiMessage* message) { m_liveRows->OnSmsDeleted(message); }
+void VelKlApplication::OnSmsDeleted(VelMapiMessage* message) { m_messageFeed->OnSmsDeleted(message); }
 
-void VelKlApplication::OnSmsMoved(VelMapiMessage* message) { m_liveRows->OnSmsMoved(message); }
+void VelKlApplication::OnSmsMoved(VelMapiMessage* message) { m_messageFeed->OnSmsMoved(message); }
 
-void VelKlApplication::OnSmsModified(VelMapiMessage* message) { m_liveRows->OnSmsModified(message); }
+void VelKlApplication::OnSmsModified(VelMapiMessage* message) { m_messageFeed->OnSmsModified(message); }

@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "VelApplication.h"
-#include "VelCallsLoadGate.h"
-#include "VelDataThread.h"
+#include "VelDataThreadQueue.h"
 #include "VelDateTime.h"
-#include "VelListLoadQueue.h"
+#include "VelListFeed.h"
 #include "VelListLoader.h"
-#include "VelLiveIds.h"
 #include "VelPendingLoad.h"
 #include "VelRunState.h"
 #include "VelShellCounts.h"
@@ -30,9 +28,13 @@ class VelContactListViewItem;
 class VelDataTable;
 class VelFavoritesView;
 class VelKlView;
+class VelListLoadQueue;
 class VelListMenu;
+class VelCallFeed;
+class VelContactFeed;
+class VelDataThread;
+class VelMessageFeed;
 class VelListView;
-class VelLiveRows;
 class VelMainView;
 class VelMainWindow;
 class VelMapiMessage;
@@ -56,13 +58,15 @@ struct VelKlStartup {
 // The program's application object: start-up (COM, configuration, language,
 // data thread, theme, main window, wiring, timers; the first loads once the
 // data thread has opened the contacts session), the clock, the counts, the
-// detail views and the orderly shut-down. The loads are VelListLoadQueue's,
-// the data thread VelDataThread's, the notifications' rows VelLiveRows', the
-// list menu VelListMenu's; their operations here forward to them.
+// detail views and the orderly shut-down. The loads are scheduled by
+// VelListLoadQueue and filled by each list's feed (VelContactFeed,
+// VelCallFeed, VelMessageFeed), which also keeps its list current as the
+// data changes; the data thread is VelDataThread's, the list menu
+// VelListMenu's; their operations here forward to them.
 //
 // Calls go one way: the application hands each collaborator, when it makes
 // them, the small shared objects it needs (the views, the run state, the
-// counts, the calls gate, the live sets, the way to post to the application);
+// counts, the data thread's queue, the way to post to the application);
 // none of them knows the application. What they tell it comes as a message.
 //
 // UI thread, but for the handlers the data thread and the message sink run.
@@ -71,8 +75,8 @@ class VelKlApplication : public VelApplication, public VelSlotHolder, public Vel
 public:
     enum : UINT { kClockMs = 5000, kLoaderMs = 0 };
     enum : DWORD { kIdleResetMs = 120001 };
-    enum : int { kRowsPerTick = VelListLoadQueue::kRowsPerTick };
-    enum : UINT { kDataRequestMessage = VelDataThread::kDataRequestMessage };
+    enum : int { kRowsPerTick = VelListFeed::kRowsPerTick };
+    enum : UINT { kDataRequestMessage = VelDataThreadQueue::kRequestMessage };
     enum : uint32_t { kCallRecordCreated = 0x401 };
     enum : int { kNewContactButtonId = 11, kListMenuButtonId = 12 };
 
@@ -96,7 +100,7 @@ public:
     void Shutdown(const VelEventArgs* args);
     void StopDataThread(VelObject* sender = nullptr, const VelEventArgs* args = nullptr);
 
-    // Loads; VelListLoadQueue says how they run.
+    // Loads; VelListLoadQueue says how they run, the feeds what they read.
     VelDataTable* LoadContacts(VelContactListView* view, VelProgress* progress);
     VelDataTable* LoadCalls(VelCallListView* view, VelProgress* progress);
     VelDataTable* LoadSms(VelSmsListView* view, VelProgress* progress);
@@ -184,10 +188,10 @@ private:
     VelShellPost m_post;
     VelShellViews m_views;
     VelShellCounts m_counts;
-    VelCallsLoadGate m_callsGate;
-    VelLiveIds<int32_t> m_liveContacts;
-    VelLiveIds<std::vector<BYTE>> m_liveSms;
-    std::unique_ptr<VelLiveRows> m_liveRows;
+    VelDataThreadQueue m_dataQueue;
+    std::unique_ptr<VelContactFeed> m_contactFeed;
+    std::unique_ptr<VelCallFeed> m_callFeed;
+    std::unique_ptr<VelMessageFeed> m_messageFeed;
     std::unique_ptr<VelDataThread> m_dataThread;
     std::unique_ptr<VelListLoadQueue> m_loads;
     std::unique_ptr<VelListMenu> m_listMenu;

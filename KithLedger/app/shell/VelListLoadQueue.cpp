@@ -1,35 +1,19 @@
+// Scheduling the lists' loads: the pending loads, their budget and timer, paint pacing and the wait cursor.
 #include "VelListLoadQueue.h"
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
 
-#include <CeCore.h>
-
-#include "VelCallItem.h"
-#include "VelCallListView.h"
-#include "VelCallListViewItem.h"
-#include "VelContactItem.h"
-#include "VelContactListView.h"
-#include "VelContactListViewItem.h"
-#include "VelControlCore.h"
 #include "VelCreateDataTable.h"
 #include "VelDataTable.h"
-#include "VelCallsLoadGate.h"
-#include "VelDataThread.h"
+#include "VelDataThreadQueue.h"
 #include "VelDebugLog.h"
-#include "VelFavoritesView.h"
-#include "VelListLoader.h"
+#include "VelKlView.h"
+#include "VelListFeed.h"
 #include "VelListView.h"
-#include "VelMainView.h"
 #include "VelMainWindow.h"
 #include "VelProgress.h"
 #include "VelProgressWindowLess.h"
-#include "VelSmsItem.h"
-#include "VelSmsListView.h"
-#include "VelSmsListViewItem.h"
 #include "VelRunState.h"
-#include "VelShellCounts.h"
 #include "VelShellMessage.h"
 #include "VelShellViews.h"
 #include "VelStartupLog.h"
@@ -46,12 +30,7 @@ int ProgressRange(int32_t count, bool capped)
     return range;
 }
 
-LONGLONG CounterNow()
-{
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
+LONGLONG CounterNow() { return VelListFeed::CounterNow(); }
 
 // Input, an expired timer or a call from another thread: what the loads must
 // not keep waiting. Posted messages already queue ahead of a continuation;
@@ -60,68 +39,23 @@ const UINT kWaitingInput = QS_INPUT | QS_TIMER | QS_HOTKEY | QS_SENDMESSAGE;
 
 bool InputWaiting() { return (HIWORD(::GetQueueStatus(kWaitingInput)) & kWaitingInput) != 0; }
 
-// The next entry of the table; an entry that cannot be read is passed over
-// rather than ending the load. Null at the end.
-VelDataItem* NextEntry(VelDataTable* table)
-{
-    for (;;) {
-        if (VelDataItem* item = table->GetEntry())
-            return item;
-        if (!table->Seek(1, VelDataTable::kSeekCurrent))
-            return nullptr;
-    }
-}
-
-void Advance(VelDataTable* table, VelProgress* progress)
-{
-    table->Seek(1, VelDataTable::kSeekCurrent);
-    if (progress)
-        progress->SetPosition(progress->GetPosition() + 1);
-}
-
-// Past the deadline, if there is one.
-bool Overdue(LONGLONG deadline) { return deadline != 0 && CounterNow() >= deadline; }
-
-// One tick of the call or message list's load: up to a tick's rows, each
-// listed unless `admit` turns it away. True once the table is exhausted.
-template <class Item, class Row, class Admit>
-bool LoadDatedRows(VelPendingLoad& load, VelListView* list, const VelRunState& run, LONGLONG deadline, Admit admit)
-{
-    if (list)
-        list->BeginLoading();
-    bool done = false;
-    for (int row = 0; row < VelListLoadQueue::kRowsPerTick; ++row) {
-        std::unique_ptr<VelDataItem> entry(NextEntry(load.table));
-        Item* item = dynamic_cast<Item*>(entry.get());
-        if (!item || run.IsClosing()) {
-            done = true;
-            break;
-        }
-        entry.release();
-        if (admit(item) && list)
-            list->AddItem(new Row(item));
-        else
-            delete item;
-        Advance(load.table, load.progress);
-        if (Overdue(deadline))
-            break;
-    }
-    if (list)
-        list->EndLoading();
-    return done;
-}
-
 }  // namespace
 
 VelListLoadQueue::VelListLoadQueue(const VelShellViews& views, const VelRunState& run, const VelShellPost& post,
-                                   VelShellCounts& counts, VelDataThread& dataThread, VelCallsLoadGate& callsGate,
-                                   VelLiveIds<int32_t>& liveContacts, VelLiveIds<VelEntryId>& liveSms)
-    : m_views(views), m_run(run), m_post(post), m_counts(counts), m_dataThread(dataThread), m_callsGate(callsGate),
-      m_liveContacts(liveContacts), m_liveSms(liveSms), m_timer(nullptr), m_loadMorePosted(false),
-      m_heldForStores(false), m_firstRowsPainted(false), m_loadedOnce(false), m_holdsWaitCursor(false),
-      m_longestTickMs(0), m_loaderTicks(0), m_counterFrequency(0), m_lastTickClose(0), m_lastLoadPaint(0),
-      m_lastLoadPaintCost(0), m_unreadBeforeLoad(0)
+                                   VelDataThreadQueue& dataQueue, const std::vector<VelListFeed*>& feeds)
+    : m_views(views), m_run(run), m_post(post), m_dataQueue(dataQueue), m_feeds(feeds), m_timer(nullptr),
+      m_loadMorePosted(false), m_heldForStores(false), m_firstRowsPainted(false), m_loadedOnce(false),
+      m_holdsWaitCursor(false), m_longestTickMs(0), m_loaderTicks(0), m_counterFrequency(0), m_lastTickClose(0),
+      m_lastLoadPaint(0), m_lastLoadPaintCost(0)
 {
+}
+
+VelListFeed* VelListLoadQueue::FeedFor(VelListKind kind) const
+{
+    for (VelListFeed* feed : m_feeds)
+        if (feed->Kind() == kind)
+            return feed;
+    return nullptr;
 }
 
 VelListLoadQueue::~VelListLoadQueue()
@@ -153,19 +87,15 @@ void VelListLoadQueue::AwaitFirstLoads()
 
 void VelListLoadQueue::StartFirstLoads()
 {
-    if (VelContactListView* contacts = m_views.Contacts())
-        StartLoad(VelListKind::kContacts, contacts,
-                  m_views.ListOf(contacts) ? m_views.ListOf(contacts)->GetProgress() : nullptr);
-    if (VelCallListView* calls = m_views.Calls())
-        StartLoad(VelListKind::kCalls, calls, m_views.ListOf(calls) ? m_views.ListOf(calls)->GetProgress() : nullptr);
-    if (VelSmsListView* sms = m_views.Sms())
-        StartLoad(VelListKind::kMessages, sms, m_views.ListOf(sms) ? m_views.ListOf(sms)->GetProgress() : nullptr);
+    for (VelListFeed* feed : m_feeds)
+        if (VelKlView* view = feed->View())
+            StartLoad(feed->Kind(), view, view->GetList() ? view->GetList()->GetProgress() : nullptr);
 }
 
 void VelListLoadQueue::OnStoresOpen(VelDataTable* opened[2])
 {
     for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (it->table || it->List() == VelListKind::kContacts) {
+        if (it->table || !FeedFor(it->List())->WaitsForStores()) {
             ++it;
             continue;
         }
@@ -217,21 +147,16 @@ void VelListLoadQueue::Release()
     NotePendingLoads();
 }
 
-VelDataTable* VelListLoadQueue::LoadContacts(VelContactListView* view, VelProgress* progress)
+VelDataTable* VelListLoadQueue::BeginLoad(VelListKind kind, VelKlView* view, VelProgress* progress)
 {
-    if (m_run.IsClosing())
+    VelListFeed* feed = FeedFor(kind);
+    if (!feed || m_run.IsClosing())
         return nullptr;
-    VelListView* lists[] = {m_views.ListOf(view), m_views.ListOf(m_views.Favorites())};
-    for (VelListView* list : lists) {
-        if (!list)
-            continue;
-        list->BeginLoading();
-        list->RemoveAllItems();
-        list->RemoveAllGroups();
-        list->EndLoading();
-    }
-    m_liveContacts.Forget();
-    return OpenTable(VelListKind::kContacts, progress, false);
+    feed->BeginLoad(view);
+    // Until the data thread has opened the store, a load of it waits for it.
+    if (feed->WaitsForStores() && !m_run.AreStoresOpen())
+        return nullptr;
+    return OpenTable(kind, progress, feed->WaitsForStores());
 }
 
 // The table a load reads, with the progress bar ranged for it and the loader
@@ -253,34 +178,6 @@ void VelListLoadQueue::RangeProgress(VelDataTable* table, VelProgress* progress,
     }
 }
 
-VelDataTable* VelListLoadQueue::LoadCalls(VelCallListView* view, VelProgress* progress)
-{
-    if (m_run.IsClosing())
-        return nullptr;
-    m_callsGate.BeginLoad();
-    if (VelListView* list = m_views.ListOf(view)) {
-        list->BeginLoading();
-        view->ClearList();
-        list->EndLoading();
-    }
-    // Until the data thread has opened the call log the load waits for it.
-    return m_run.AreStoresOpen() ? OpenTable(VelListKind::kCalls, progress, true) : nullptr;
-}
-
-VelDataTable* VelListLoadQueue::LoadSms(VelSmsListView* view, VelProgress* progress)
-{
-    if (m_run.IsClosing())
-        return nullptr;
-    if (VelListView* list = m_views.ListOf(view)) {
-        list->BeginLoading();
-        view->ClearList();
-        list->EndLoading();
-    }
-    m_liveSms.Forget();
-    m_unreadBeforeLoad = m_counts.ResetUnread();
-    return m_run.AreStoresOpen() ? OpenTable(VelListKind::kMessages, progress, true) : nullptr;
-}
-
 void VelListLoadQueue::Cancel(VelListKind kind)
 {
     bool cancelled = false;
@@ -300,30 +197,19 @@ void VelListLoadQueue::Cancel(VelListKind kind)
 
 void VelListLoadQueue::StartLoad(VelListKind kind, VelKlView* view, VelProgress* progress)
 {
-    VelDataTable* table = nullptr;
-    const bool known = kind == VelListKind::kContacts || kind == VelListKind::kCalls || kind == VelListKind::kMessages;
+    VelListFeed* feed = FeedFor(kind);
+    if (!feed)
+        return;
     // A load still running for the same list would go on filling the list
     // this one has just cleared.
-    if (known && !m_run.IsClosing())
+    if (!m_run.IsClosing())
         Cancel(kind);
-    switch (kind) {
-    case VelListKind::kContacts:
-        table = LoadContacts(dynamic_cast<VelContactListView*>(view), progress);
-        break;
-    case VelListKind::kCalls:
-        table = LoadCalls(dynamic_cast<VelCallListView*>(view), progress);
-        break;
-    case VelListKind::kMessages:
-        table = LoadSms(dynamic_cast<VelSmsListView*>(view), progress);
-        break;
-    default:
-        return;
-    }
-    // A calls or messages load that waits for its store is given its table
-    // when the store is announced.
+    VelDataTable* table = BeginLoad(kind, view, progress);
+    // A load that waits for its store is given its table when the store is
+    // announced.
     if (table) {
         m_pending.push_back(VelPendingLoad{static_cast<int>(kind), progress, table});
-    } else if (kind != VelListKind::kContacts && !m_run.AreStoresOpen() && m_run.HaveFirstLoadsStarted() &&
+    } else if (feed->WaitsForStores() && !m_run.AreStoresOpen() && m_run.HaveFirstLoadsStarted() &&
                !m_run.IsClosing()) {
         m_pending.push_back(VelPendingLoad{static_cast<int>(kind), progress, nullptr});
         if (Timer())
@@ -350,32 +236,16 @@ bool VelListLoadQueue::LoadStep(LONGLONG deadline)
         return false;
     }
     VelPendingLoad& load = m_pending.front();
-    bool done = true;
-    switch (load.List()) {
-    case VelListKind::kContacts:
-        done = ContactsStep(load, deadline);
-        break;
-    case VelListKind::kCalls:
-        done = CallsStep(load, deadline);
-        break;
-    case VelListKind::kMessages:
-        done = SmsStep(load, deadline);
-        break;
-    }
+    const bool done = FeedFor(load.List())->Step(load, deadline);
     if (!done || m_pending.empty())
         return false;
     VelPendingLoad finished = m_pending.front();
     m_pending.pop_front();
     if (finished.progress)
         finished.progress->SetPosition(finished.progress->GetRange());
-    m_dataThread.RetireTable(finished.table);
+    m_dataQueue.RetireTable(finished.table);
     NotePendingLoads();
-    if (finished.List() == VelListKind::kCalls) {
-        m_counts.ReadMissedCalls();
-    } else if (finished.List() == VelListKind::kMessages) {
-        if (m_counts.GetUnread() != m_unreadBeforeLoad)
-            m_counts.SendUnreadChanged();
-    }
+    FeedFor(finished.List())->EndLoad();
     if (m_pending.empty() && Timer())
         Timer()->Stop();
     else if (!m_pending.front().table)
@@ -397,58 +267,13 @@ void VelListLoadQueue::LoaderTick(bool continuation)
     if (!continuation) {
         LoadStep(0);
     } else {
-        VelTimer* timer = Timer();
         // A stopped loader timer holds the loads.
-        if (m_pending.empty() || !timer || !timer->IsActive())
+        if (m_pending.empty() || !Timer() || !Timer()->IsActive())
             return;
         if (InputWaiting())
             return;  // the loader timer's tick, which comes after what waits, goes on
-        // While the continuations run, the timer is set back at each so that
-        // it does not cut in on them; it ticks once they stop.
-        timer->Start();
-        // One repaint for the whole tick: the units' own brackets nest in
-        // these, opened on the lists the units fill, as their loads come up.
-        VelListView* opened[4] = {};
-        size_t openedCount = 0;
-        auto open = [&](VelListView* list) {
-            if (!list || std::find(opened, opened + openedCount, list) != opened + openedCount)
-                return;
-            list->BeginLoading();
-            opened[openedCount++] = list;
-        };
-        // Rows are read up to the deadline, checked at each row: room is left
-        // for closing the brackets and, when one is due, painting, which cost
-        // about what they did lately.
         paintDue = LoadPaintDue();
-        // One stalled close or paint is remembered for a few ticks; a reserve
-        // that took the whole budget meanwhile would leave a row a tick, and
-        // a big load as many ticks as rows.
-        const LONGLONG reserve = std::min(std::max(m_lastTickClose, m_counterFrequency * kLeastCloseUs / 1000000) +
-                                              (paintDue ? m_lastLoadPaintCost : 0),
-                                          m_counterFrequency * (kLoaderBudgetUs - kLeastReadUs) / 1000000);
-        const LONGLONG deadline = start + m_counterFrequency * kLoaderBudgetUs / 1000000 - reserve;
-        do {
-            switch (m_pending.front().List()) {
-            case VelListKind::kContacts:
-                open(m_views.ListOf(m_views.Favorites()));
-                open(m_views.ListOf(m_views.Contacts()));
-                break;
-            case VelListKind::kCalls:
-                open(m_views.ListOf(m_views.Calls()));
-                break;
-            case VelListKind::kMessages:
-                open(m_views.ListOf(m_views.Sms()));
-                break;
-            }
-            // A load's end has its own work (counts, captions): the next load
-            // starts in the next tick.
-            if (LoadStep(deadline))
-                break;
-        } while (!m_pending.empty() && m_pending.front().table && !m_run.IsClosing() && CounterNow() < deadline &&
-                 !InputWaiting());
-        close = CounterNow();
-        while (openedCount > 0)
-            opened[--openedCount]->EndLoading(false);
+        close = RunContinuation(start, paintDue);
     }
     const LONGLONG closed = CounterNow();
     // The last rows are painted at once.
@@ -462,6 +287,47 @@ void VelListLoadQueue::LoaderTick(bool continuation)
     if (more)
         PostLoadMore();
     NoteLoaderTick(CounterNow() - start);
+}
+
+LONGLONG VelListLoadQueue::RunContinuation(LONGLONG start, bool paintDue)
+{
+    // While the continuations run, the timer is set back at each so that
+    // it does not cut in on them; it ticks once they stop.
+    Timer()->Start();
+    // One repaint for the whole tick: the units' own brackets nest in
+    // these, opened on the lists the units fill, as their loads come up.
+    VelListView* opened[4] = {};
+    size_t openedCount = 0;
+    auto open = [&](VelListView* list) {
+        if (!list || std::find(opened, opened + openedCount, list) != opened + openedCount)
+            return;
+        list->BeginLoading();
+        opened[openedCount++] = list;
+    };
+    // Rows are read up to the deadline, checked at each row: room is left
+    // for closing the brackets and, when one is due, painting, which cost
+    // about what they did lately. One stalled close or paint is remembered
+    // for a few ticks; a reserve that took the whole budget meanwhile would
+    // leave a row a tick, and a big load as many ticks as rows.
+    const LONGLONG reserve = std::min(std::max(m_lastTickClose, m_counterFrequency * kLeastCloseUs / 1000000) +
+                                          (paintDue ? m_lastLoadPaintCost : 0),
+                                      m_counterFrequency * (kLoaderBudgetUs - kLeastReadUs) / 1000000);
+    const LONGLONG deadline = start + m_counterFrequency * kLoaderBudgetUs / 1000000 - reserve;
+    do {
+        VelListView* lists[2] = {};
+        const int count = FeedFor(m_pending.front().List())->Lists(lists);
+        for (int i = 0; i < count; ++i)
+            open(lists[i]);
+        // A load's end has its own work (counts, captions): the next load
+        // starts in the next tick.
+        if (LoadStep(deadline))
+            break;
+    } while (!m_pending.empty() && m_pending.front().table && !m_run.IsClosing() && CounterNow() < deadline &&
+             !InputWaiting());
+    const LONGLONG close = CounterNow();
+    while (openedCount > 0)
+        opened[--openedCount]->EndLoading(false);
+    return close;
 }
 
 // The progress bars invalidate their hosts: the loop would paint them only
@@ -538,77 +404,9 @@ void VelListLoadQueue::NotePendingLoads()
         else
             VelListView::ReleaseWaitCursor();
     }
-    const bool loading = std::any_of(m_pending.begin(), m_pending.end(),
-                                     [](const VelPendingLoad& load) { return load.List() == VelListKind::kCalls; });
-    if (m_callsGate.SetLoading(loading) && !m_run.IsClosing())
-        if (VelCallListView* calls = m_views.Calls())
-            m_dataThread.PostRequest(VelListLoader::kCallLogRequest, calls, kCeDbRecordChanged, 0);
-}
-
-bool VelListLoadQueue::ContactsStep(VelPendingLoad& load, LONGLONG deadline)
-{
-    VelListView* contacts = m_views.ListOf(m_views.Contacts());
-    VelListView* favorites = m_views.ListOf(m_views.Favorites());
-    if (favorites)
-        favorites->BeginLoading();
-    if (contacts)
-        contacts->BeginLoading();
-    bool done = false;
-    for (int row = 0; row < VelListLoadQueue::kRowsPerTick; ++row) {
-        std::unique_ptr<VelDataItem> entry(NextEntry(load.table));
-        VelContactItem* contact = dynamic_cast<VelContactItem*>(entry.get());
-        if (!contact || m_run.IsClosing()) {
-            done = true;
-            break;
-        }
-        entry.release();
-        const bool favorite = contact->GetFavorite();
-        if (m_liveContacts.Take(contact->GetId())) {
-            // Listed already by its creation's notification.
-            delete contact;
-            Advance(load.table, load.progress);
-            continue;
-        }
-        if (contacts)
-            contacts->AddItem(new VelContactListViewItem(contact));
-        else
-            delete contact;
-        if (favorite && favorites) {
-            std::unique_ptr<VelDataItem> second(load.table->GetEntry());
-            if (VelContactItem* copy = dynamic_cast<VelContactItem*>(second.get())) {
-                second.release();
-                favorites->AddItem(new VelContactListViewItem(copy));
-            }
-        }
-        Advance(load.table, load.progress);
-        if (Overdue(deadline))
-            break;
+    for (VelListFeed* feed : m_feeds) {
+        const VelListKind kind = feed->Kind();
+        feed->NotePending(std::any_of(m_pending.begin(), m_pending.end(),
+                                      [kind](const VelPendingLoad& load) { return load.List() == kind; }));
     }
-    if (contacts)
-        contacts->EndLoading();
-    if (favorites)
-        favorites->EndLoading();
-    return done;
-}
-
-bool VelListLoadQueue::CallsStep(VelPendingLoad& load, LONGLONG deadline)
-{
-    return LoadDatedRows<VelCallItem, VelCallListViewItem>(load, m_views.ListOf(m_views.Calls()), m_run, deadline,
-                                                           [](VelCallItem*) { return true; });
-}
-
-bool VelListLoadQueue::SmsStep(VelPendingLoad& load, LONGLONG deadline)
-{
-    VelLiveIds<VelEntryId>& live = m_liveSms;
-    VelShellCounts& counts = m_counts;
-    return LoadDatedRows<VelSmsItem, VelSmsListViewItem>(load, m_views.ListOf(m_views.Sms()), m_run, deadline,
-                                                         [&live, &counts](VelSmsItem* message) {
-                                                             // A notification listed it during the load.
-                                                             if (live.Take(message->GetEntryId()))
-                                                                 return false;
-                                                             // Read with the row a moment ago.
-                                                             if (message->WasUnreadWhenRead())
-                                                                 counts.TrackUnread(message->GetEntryId(), true);
-                                                             return true;
-                                                         });
 }

@@ -1,3 +1,4 @@
+// The scheduler of the lists' loads: pending loads, their budget, the loader timer, paint pacing, the wait cursor.
 #pragma once
 #include <windows.h>
 
@@ -6,34 +7,29 @@
 #include <vector>
 
 #include "VelListKind.h"
-#include "VelLiveIds.h"
 #include "VelPendingLoad.h"
 
-class VelCallListView;
-class VelContactListView;
 class VelDataTable;
-class VelCallsLoadGate;
-class VelDataThread;
+class VelDataThreadQueue;
+class VelKlView;
+class VelListFeed;
+class VelListView;
 class VelProgress;
 class VelRunState;
-class VelShellCounts;
 class VelShellPost;
 class VelShellViews;
-class VelKlView;
-class VelListView;
-class VelSmsListView;
 class VelTimer;
 
-// The loads of the lists: a load empties its list, ranges the bar and queues
-// a pending load; the loader timer's tick reads one unit of rows of the first,
-// and a posted continuation as many units as fit its budget. A calls or
-// messages load asked for before the data thread opened its store waits,
-// table-less, until the store is announced. UI thread only, but for the
-// calls gate.
+// The loads of the lists: a load has its list's feed empty the list, ranges
+// the bar and queues a pending load; the loader timer's tick reads one unit
+// of rows of the first, and a posted continuation as many units as fit its
+// budget. A load whose feed waits for the data thread's other stores, asked
+// for before they opened, waits table-less until they are announced. What a
+// list's rows are, and what its load's end tells, are its feed's. UI thread.
 class VelListLoadQueue {
 public:
-    enum : int { kProgressCap = 200, kRowsPerTick = 20 };
-    // A posted continuation runs units of up to kRowsPerTick rows back to
+    enum : int { kProgressCap = 200 };
+    // A posted continuation runs units of up to a feed's kRowsPerTick rows back to
     // back, and closes their lists' loading brackets and paints, within this
     // (room is left under 8 ms for a slow row or paint), and only while no
     // input or timer waits.
@@ -50,9 +46,9 @@ public:
         kLoadPaintGapUs = 100000
     };
 
+    // The feeds in the order of the first loads.
     VelListLoadQueue(const VelShellViews& views, const VelRunState& run, const VelShellPost& post,
-                     VelShellCounts& counts, VelDataThread& dataThread, VelCallsLoadGate& callsGate,
-                     VelLiveIds<int32_t>& liveContacts, VelLiveIds<std::vector<BYTE>>& liveSms);
+                     VelDataThreadQueue& dataQueue, const std::vector<VelListFeed*>& feeds);
     ~VelListLoadQueue();
     VelListLoadQueue(const VelListLoadQueue&) = delete;
     VelListLoadQueue& operator=(const VelListLoadQueue&) = delete;
@@ -66,10 +62,10 @@ public:
     void AwaitFirstLoads();
     void StartFirstLoads();
     void StartLoad(VelListKind kind, VelKlView* view, VelProgress* progress);
-    VelDataTable* LoadContacts(VelContactListView* view, VelProgress* progress);
-    VelDataTable* LoadCalls(VelCallListView* view, VelProgress* progress);
-    VelDataTable* LoadSms(VelSmsListView* view, VelProgress* progress);
-    // One unit of the first pending load: up to the kRowsPerTick rows, fewer when
+    // A load's start without its queueing: the feed's lists emptied and the
+    // table opened, null while closing or while the store is still to open.
+    VelDataTable* BeginLoad(VelListKind kind, VelKlView* view, VelProgress* progress);
+    // One unit of the first pending load: up to its feed's kRowsPerTick rows, fewer when
     // the counter passes `deadline` (none when zero). True when it ended a load.
     bool LoadStep(LONGLONG deadline);
     // A loader tick: the timer's runs one unit, a posted continuation as many
@@ -89,34 +85,29 @@ public:
 
 private:
     VelTimer* Timer() const { return m_timer; }
-    VelListView* ListFor(VelListKind kind) const;
+    VelListFeed* FeedFor(VelListKind kind) const;
     void HoldForStores();
     void PostLoadMore();
     // mayWait: the paint waits for a later continuation, one it is due in
     // (see kLoadPaintGapUs) and that left room for it.
     bool FlushLoadPaints(bool mayWait = false);
     bool LoadPaintDue() const;
+    // A posted continuation's units, up to the budget's deadline less what
+    // closing and painting will cost; when the closing began.
+    LONGLONG RunContinuation(LONGLONG start, bool paintDue);
     void NoteLoaderTick(LONGLONG ticks);
     void Cancel(VelListKind kind);
-    // On the UI thread, whenever the pending loads changed: a calls load that
-    // ended, or was dropped, hands over to the changes it held back, and the
-    // wait cursor is held while any load is pending.
+    // On the UI thread, whenever the pending loads changed: each feed hears
+    // whether a load of it is pending, and the wait cursor is held while any is.
     void NotePendingLoads();
     VelDataTable* OpenTable(VelListKind kind, VelProgress* progress, bool capped);
     static void RangeProgress(VelDataTable* table, VelProgress* progress, bool capped);
-    // One unit of the first pending load; true when it is done.
-    bool ContactsStep(VelPendingLoad& load, LONGLONG deadline);
-    bool CallsStep(VelPendingLoad& load, LONGLONG deadline);
-    bool SmsStep(VelPendingLoad& load, LONGLONG deadline);
 
     const VelShellViews& m_views;
     const VelRunState& m_run;
     const VelShellPost& m_post;
-    VelShellCounts& m_counts;
-    VelDataThread& m_dataThread;
-    VelCallsLoadGate& m_callsGate;
-    VelLiveIds<int32_t>& m_liveContacts;
-    VelLiveIds<std::vector<BYTE>>& m_liveSms;
+    VelDataThreadQueue& m_dataQueue;
+    std::vector<VelListFeed*> m_feeds;
     VelTimer* m_timer;
     std::list<VelPendingLoad> m_pending;
     // A continuation of the loads is queued.
@@ -135,5 +126,4 @@ private:
     // When the loader last painted, and what its paints cost lately, alike.
     LONGLONG m_lastLoadPaint;
     LONGLONG m_lastLoadPaintCost;
-    int32_t m_unreadBeforeLoad;
 };

@@ -32,6 +32,67 @@ CallKey KeyOf(const VelCallItem& call)
                    call.IsOutgoing());
 }
 
+typedef std::map<CallKey, int> CallCounts;
+
+CallCounts ListedCalls(VelListView* list)
+{
+    CallCounts listed;
+    VelListView::Lock lock(list);
+    for (VelItem* item : list->GetItems())
+        if (VelCallListViewItem* row = CallRowOf(item))
+            ++listed[KeyOf(*row->GetCall())];
+    return listed;
+}
+
+// The log newest first: each entry matches one listed row (counted in
+// `logged`), or is new. Not only the head: a call stamped a moment before one
+// already listed may be logged after it. False when the log cannot be read.
+bool MatchLog(CallCounts& listed, CallCounts* logged, std::vector<std::unique_ptr<VelCallItem>>* fresh)
+{
+    std::unique_ptr<VelDataTable> table(CreateDataTable(VelListKind::kCalls));
+    if (!table)
+        return false;
+    do {
+        std::unique_ptr<VelDataItem> entry(table->GetEntry());
+        VelCallItem* call = dynamic_cast<VelCallItem*>(entry.get());
+        if (!call)
+            continue;  // unreadable: a load passes over it too
+        const CallKey key = KeyOf(*call);
+        auto found = listed.find(key);
+        if (found != listed.end() && found->second > 0) {
+            --found->second;
+            ++(*logged)[key];
+            continue;
+        }
+        entry.release();
+        fresh->emplace_back(call);
+    } while (table->Seek(1, VelDataTable::kSeekCurrent));
+    return true;
+}
+
+// Rows whose call the log no longer has leave, as many of each as it lost;
+// the new calls come in the log's order, so that calls of the same moment
+// stand as a fresh load puts them.
+void ApplyLog(VelListView* list, CallCounts& logged, std::vector<std::unique_ptr<VelCallItem>>& fresh)
+{
+    VelListView::Lock lock(list);
+    std::vector<VelItem*> gone;
+    for (VelItem* item : list->GetItems()) {
+        VelCallListViewItem* row = CallRowOf(item);
+        if (!row)
+            continue;
+        auto kept = logged.find(KeyOf(*row->GetCall()));
+        if (kept != logged.end() && kept->second > 0)
+            --kept->second;
+        else
+            gone.push_back(item);
+    }
+    for (VelItem* item : gone)
+        list->RemoveItem(item);
+    for (std::unique_ptr<VelCallItem>& call : fresh)
+        list->AddItem(new VelCallListViewItem(call.release()));
+}
+
 }  // namespace
 
 VelCallFeed::VelCallFeed(const VelRunState& run, const VelShellViews& views, VelShellCounts& counts,
@@ -86,61 +147,14 @@ void VelCallFeed::SyncCalls(VelCallListView* calls)
     VelListView* list = VelShellViews::ListOf(calls);
     if (!list)
         return;
-    VelCallsLoadGate& gate = m_gate;
     uint32_t generation = 0;
-    if (!gate.Enter(&generation))
+    if (!m_gate.Enter(&generation))
         return;
-    std::map<CallKey, int> listed;
-    {
-        VelListView::Lock lock(list);
-        for (VelItem* item : list->GetItems())
-            if (VelCallListViewItem* row = CallRowOf(item))
-                ++listed[KeyOf(*row->GetCall())];
-    }
-    // The log newest first: each entry matches one listed row, or is new.
-    // Not only the head: a call stamped a moment before one already listed
-    // may be logged after it.
-    std::unique_ptr<VelDataTable> table(CreateDataTable(VelListKind::kCalls));
-    if (!table)
-        return;
+    CallCounts listed = ListedCalls(list);
+    CallCounts logged;
     std::vector<std::unique_ptr<VelCallItem>> fresh;
-    std::map<CallKey, int> logged;
-    do {
-        std::unique_ptr<VelDataItem> entry(table->GetEntry());
-        VelCallItem* call = dynamic_cast<VelCallItem*>(entry.get());
-        if (!call)
-            continue;  // unreadable: a load passes over it too
-        const CallKey key = KeyOf(*call);
-        auto found = listed.find(key);
-        if (found != listed.end() && found->second > 0) {
-            --found->second;
-            ++logged[key];
-            continue;
-        }
-        entry.release();
-        fresh.emplace_back(call);
-    } while (table->Seek(1, VelDataTable::kSeekCurrent));
-
+    if (!MatchLog(listed, &logged, &fresh))
+        return;
     // Not when the list was cleared for a load meanwhile.
-    gate.ApplyIfCurrent(generation, [&] {
-        VelListView::Lock listLock(list);
-        // Rows whose call the log no longer has: as many of each as it lost.
-        std::vector<VelItem*> gone;
-        for (VelItem* item : list->GetItems()) {
-            VelCallListViewItem* row = CallRowOf(item);
-            if (!row)
-                continue;
-            auto kept = logged.find(KeyOf(*row->GetCall()));
-            if (kept != logged.end() && kept->second > 0)
-                --kept->second;
-            else
-                gone.push_back(item);
-        }
-        for (VelItem* item : gone)
-            list->RemoveItem(item);
-        // In the log's order, so that calls of the same moment stand as a fresh
-        // load puts them.
-        for (std::unique_ptr<VelCallItem>& call : fresh)
-            list->AddItem(new VelCallListViewItem(call.release()));
-    });
+    m_gate.ApplyIfCurrent(generation, [&] { ApplyLog(list, logged, fresh); });
 }

@@ -86,8 +86,6 @@ void VelDataThread::Stop()
     m_queue.SetThreadId(kNoThread);
 }
 
-// ---------------------------------------------------------------- handshake
-
 void VelDataThread::AnnounceContactsOpen()
 {
     if (m_contactsAnnounced.exchange(true))
@@ -129,8 +127,6 @@ void VelDataThread::TakeFirstTables(VelDataTable* tables[2])
     }
 }
 
-// ---------------------------------------------------------------- requests
-
 void VelDataThread::HandleRequest(VelDataRequest* request)
 {
     if (request->kind != VelListLoader::kCallLogRequest)
@@ -147,8 +143,6 @@ void VelDataThread::HandleRequest(VelDataRequest* request)
     }
     m_calls.SyncCalls(calls);
 }
-
-// ---------------------------------------------------------------- the thread
 
 DWORD VelDataThread::Main()
 {

@@ -95,8 +95,6 @@ int VelKlApplication::OnExit(const VelEventArgs* args)
     return 0;
 }
 
-// ---------------------------------------------------------------- start-up
-
 void VelKlApplication::LoadConfiguredLanguage()
 {
     m_languageLoaded = ::LoadConfiguredLanguage(m_startup.configPath.empty() ? GetConfigPath() : m_startup.configPath,
@@ -244,8 +242,6 @@ void VelKlApplication::WireSmsSink()
     }
 }
 
-// ---------------------------------------------------------------- shut-down
-
 void VelKlApplication::Shutdown(const VelEventArgs* args)
 {
     ClearAll.Emit();
@@ -271,8 +267,6 @@ void VelKlApplication::PostDataRequest(uint32_t kind, VelKlView* view, uint32_t 
 {
     m_dataQueue.PostRequest(kind, view, code, recordId);
 }
-
-// ---------------------------------------------------------------- clock
 
 void VelKlApplication::OnTimer(VelObject*, const VelTimerEventArgs* args)
 {
@@ -301,11 +295,7 @@ void VelKlApplication::OnTimer(VelObject*, const VelTimerEventArgs* args)
     }
 }
 
-// ---------------------------------------------------------------- views
-
 VelMainView* VelKlApplication::GetMainView() const { return m_views.Main(); }
-
-// ---------------------------------------------------------------- loads
 
 VelDataTable* VelKlApplication::LoadContacts(VelContactListView* view, VelProgress* progress)
 {
@@ -334,8 +324,6 @@ void VelKlApplication::LoaderTick(bool continuation) { m_loads->LoaderTick(conti
 const std::list<VelPendingLoad>& VelKlApplication::GetPendingLoads() const { return m_loads->GetPending(); }
 
 double VelKlApplication::GetLongestLoaderTickMs() const { return m_loads->GetLongestTickMs(); }
-
-// ---------------------------------------------------------------- counts
 
 int VelKlApplication::OnUserMessage(const VelUserMessageEventArgs* args)
 {
@@ -374,8 +362,6 @@ void VelKlApplication::OnMissedCallWatch()
 }
 
 void VelKlApplication::ResetMissedCallCount() { m_counts.ResetMissedCalls(); }
-
-// ---------------------------------------------------------------- handlers
 
 void VelKlApplication::OnTabChanged(int, int newTab, VelTabPage*)
 {

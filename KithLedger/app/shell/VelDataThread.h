@@ -6,8 +6,8 @@
 #include "VelCriticalSection.h"
 #include "VelUniqueHandle.h"
 
-class VelDataTable;
 class VelCallFeed;
+class VelDataTable;
 class VelDataThreadQueue;
 class VelRunState;
 class VelShellCounts;

@@ -153,24 +153,24 @@ TEST_F(ShellTest, ActivatedRowsOpenTheirDetailViewsAndAnOpenedMessageIsRead)
     DrainLoads();
     ASSERT_EQ(app->GetUnreadSmsCount(), 1);
     VelMainWindow* window = app->GetMainKlWindow();
+    // Activated as a tap does: the view's signal, which its typed one follows.
     struct Case {
         VelKlView* list;
         int viewId;
-        void (VelKlApplication::*open)(VelItem*);
     } cases[] = {
-        {app->GetContactListView(), VelMainWindow::kContactViewId, &VelKlApplication::OnContactActivated},
-        {app->GetCallListView(), VelMainWindow::kCallViewId, &VelKlApplication::ShowCallDetails},
-        {app->GetSmsListView(), VelMainWindow::kSmsViewId, &VelKlApplication::ShowSmsDetails},
+        {app->GetContactListView(), VelMainWindow::kContactViewId},
+        {app->GetCallListView(), VelMainWindow::kCallViewId},
+        {app->GetSmsListView(), VelMainWindow::kSmsViewId},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(RowsOf(c.list), 1u);
-        (app.get()->*c.open)(c.list->GetList()->GetItems()[0]);
+        c.list->ItemActivated.Emit(c.list->GetList()->GetItems()[0]);
         EXPECT_EQ(window->GetCurrentView(), window->GetView(c.viewId)) << c.viewId;
         app->ShowMainView();
         EXPECT_EQ(window->GetCurrentView(), window->GetView(VelMainWindow::kMainViewId)) << c.viewId;
-        // A row of another list is not this handler's.
-        (app.get()->*c.open)(c.list == cases[0].list ? cases[1].list->GetList()->GetItems()[0]
-                                                     : cases[0].list->GetList()->GetItems()[0]);
+        // A row of another list is not this view's to open.
+        c.list->ItemActivated.Emit(c.list == cases[0].list ? cases[1].list->GetList()->GetItems()[0]
+                                                           : cases[0].list->GetList()->GetItems()[0]);
         EXPECT_EQ(window->GetCurrentView(), window->GetView(VelMainWindow::kMainViewId)) << c.viewId;
     }
     VelDevMessage stored;

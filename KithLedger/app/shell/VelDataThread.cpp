@@ -6,28 +6,31 @@
 #include <new>
 
 #include "VelCallListView.h"
-#include "VelControlCore.h"
 #include "VelCreateDataTable.h"
 #include "VelDataTable.h"
+#include "VelCallFeed.h"
 #include "VelDataThreadContext.h"
+#include "VelDataThreadQueue.h"
 #include "VelDebugLog.h"
-#include "VelKlApplication.h"
 #include "VelListLoader.h"
 #include "VelPhoneState.h"
-#include "VelLiveRows.h"
+#include "VelRunState.h"
 #include "VelScopedLock.h"
+#include "VelShellCounts.h"
+#include "VelShellMessage.h"
+#include "VelShellViews.h"
 
 namespace {
 
 const DWORD kWakeOnAnyInput = 0x7F;
-const DWORD kNoThread = 0xFFFFFFFF;
-const UINT kDataRequestMessage = VelKlApplication::kDataRequestMessage;
-const UINT kRetiredTableMessage = 0x8003;
+const DWORD kNoThread = VelDataThreadQueue::kNoThread;
+const UINT kDataRequestMessage = VelDataThreadQueue::kRequestMessage;
+const UINT kRetiredTableMessage = VelDataThreadQueue::kRetiredTableMessage;
 
 DWORD WINAPI DataThreadEntry(LPVOID parameter)
 {
     try {
-        return static_cast<VelKlApplication*>(parameter)->DataThreadMain();
+        return static_cast<VelDataThread*>(parameter)->Main();
     } catch (...) {
         VelDebugLog(L"VelKlApplication::DataThreadMain: an exception ended the data thread.\n");
         return 0xFFFFFFFF;
@@ -38,9 +41,10 @@ HANDLE NewEvent() { return ::CreateEventW(nullptr, TRUE, FALSE, nullptr); }
 
 }  // namespace
 
-VelDataThread::VelDataThread(VelKlApplication& app)
-    : m_app(app), m_context(nullptr), m_threadId(kNoThread), m_contactsAnnounced(false), m_storesAnnounced(false),
-      m_windowMade(NewEvent()), m_wired(NewEvent())
+VelDataThread::VelDataThread(const VelRunState& run, const VelShellPost& post, VelShellCounts& counts,
+                             const VelShellViews& views, VelCallFeed& calls, VelDataThreadQueue& queue)
+    : m_run(run), m_post(post), m_counts(counts), m_views(views), m_calls(calls), m_queue(queue), m_context(nullptr),
+      m_contactsAnnounced(false), m_storesAnnounced(false), m_windowMade(NewEvent()), m_wired(NewEvent())
 {
     m_firstTables[0] = m_firstTables[1] = nullptr;
 }
@@ -48,17 +52,18 @@ VelDataThread::VelDataThread(VelKlApplication& app)
 VelDataThread::~VelDataThread()
 {
     Stop();
-    DrainRequests();
+    m_queue.DrainRequests();
 }
 
 bool VelDataThread::Start()
 {
-    m_thread.Reset(::CreateThread(nullptr, 0, &DataThreadEntry, &m_app, 0, &m_threadId));
-    if (m_thread)
-        return true;
-    m_threadId = kNoThread;
-    return false;
+    DWORD threadId = kNoThread;
+    m_thread.Reset(::CreateThread(nullptr, 0, &DataThreadEntry, this, 0, &threadId));
+    m_queue.SetThreadId(m_thread ? threadId : kNoThread);
+    return static_cast<bool>(m_thread);
 }
+
+DWORD VelDataThread::GetThreadId() const { return m_queue.GetThreadId(); }
 
 void VelDataThread::WindowMade() { ::SetEvent(m_windowMade.Get()); }
 
@@ -73,34 +78,32 @@ void VelDataThread::Stop()
     ::SetEvent(m_wired.Get());
     // A thread still opening its stores may have no queue to take the quit
     // yet; it holds the application, so it must end before the application does.
-    while (!::PostThreadMessageW(m_threadId, WM_QUIT, 0, 0) &&
+    while (!::PostThreadMessageW(GetThreadId(), WM_QUIT, 0, 0) &&
            ::WaitForSingleObject(m_thread.Get(), 10) == WAIT_TIMEOUT) {
     }
     ::WaitForSingleObject(m_thread.Get(), INFINITE);
     m_thread.Reset();
-    m_threadId = kNoThread;
+    m_queue.SetThreadId(kNoThread);
 }
-
-// ---------------------------------------------------------------- handshake
 
 void VelDataThread::AnnounceContactsOpen()
 {
     if (m_contactsAnnounced.exchange(true))
         return;
-    VelControlCore::Instance->PostUserMessage(VelKlApplication::kRequestContactsOpen, &m_app, 0);
+    m_post.Post(VelShellMessage::kContactsOpen);
 }
 
 void VelDataThread::AnnounceStoresOpen()
 {
     if (m_storesAnnounced.exchange(true))
         return;
-    VelControlCore::Instance->PostUserMessage(VelKlApplication::kRequestStoresOpen, &m_app, 0);
+    m_post.Post(VelShellMessage::kStoresOpen);
 }
 
 void VelDataThread::OpenFirstTables()
 {
     VelScopedLock lock(&m_firstTablesLock);
-    if (m_app.IsClosing())
+    if (m_run.IsClosing())
         return;
     m_firstTables[0] = CreateDataTable(VelListKind::kCalls);
     m_firstTables[1] = CreateDataTable(VelListKind::kMessages);
@@ -124,92 +127,22 @@ void VelDataThread::TakeFirstTables(VelDataTable* tables[2])
     }
 }
 
-// ---------------------------------------------------------------- requests
-
-void VelDataThread::PostRequest(uint32_t kind, VelKlView* view, uint32_t code, uint32_t recordId)
-{
-    if (m_threadId == kNoThread)
-        return;
-    VelDataRequest* request = new (std::nothrow) VelDataRequest{kind, view, code, recordId};
-    if (!request)
-        return;
-    {
-        VelScopedLock lock(&m_requestLock);
-        m_liveRequests.insert(request);
-    }
-    if (::PostThreadMessageW(m_threadId, kDataRequestMessage, 0, reinterpret_cast<LPARAM>(request)))
-        return;
-    // Not posted: nobody else will free it.
-    if (TakeRequest(request))
-        delete request;
-}
-
-bool VelDataThread::TakeRequest(VelDataRequest* request)
-{
-    VelScopedLock lock(&m_requestLock);
-    return m_liveRequests.erase(request) != 0;
-}
-
-void VelDataThread::DrainRequests()
-{
-    VelScopedLock lock(&m_requestLock);
-    for (VelDataRequest* request : m_liveRequests)
-        delete request;
-    m_liveRequests.clear();
-}
-
-void VelDataThread::RetireTable(VelDataTable* table)
-{
-    if (!table)
-        return;
-    if (m_threadId != kNoThread && !m_app.IsClosing()) {
-        {
-            VelScopedLock lock(&m_requestLock);
-            m_retiredTables.insert(table);
-        }
-        if (::PostThreadMessageW(m_threadId, kRetiredTableMessage, 0, reinterpret_cast<LPARAM>(table)))
-            return;
-        if (!TakeRetiredTable(table))
-            return;  // deleted already by a thread draining the set
-    }
-    delete table;
-}
-
-bool VelDataThread::TakeRetiredTable(VelDataTable* table)
-{
-    VelScopedLock lock(&m_requestLock);
-    return m_retiredTables.erase(table) != 0;
-}
-
-void VelDataThread::DeleteRetiredTables()
-{
-    std::set<VelDataTable*> left;
-    {
-        VelScopedLock lock(&m_requestLock);
-        left.swap(m_retiredTables);
-    }
-    for (VelDataTable* table : left)
-        delete table;
-}
-
 void VelDataThread::HandleRequest(VelDataRequest* request)
 {
     if (request->kind != VelListLoader::kCallLogRequest)
         return;
-    VelCallListView* calls = m_app.GetCallListView();
+    VelCallListView* calls = m_views.Calls();
     if (!calls || static_cast<VelKlView*>(calls) != request->view)
         return;
     // A burst of calls queues a request each: one pass serves them all.
     MSG queued;
     while (::PeekMessageW(&queued, nullptr, kDataRequestMessage, kDataRequestMessage, PM_REMOVE)) {
         VelDataRequest* more = reinterpret_cast<VelDataRequest*>(queued.lParam);
-        if (!queued.hwnd && TakeRequest(more))
+        if (!queued.hwnd && m_queue.TakeRequest(more))
             delete more;
     }
-    m_app.m_liveRows->SyncCalls(calls);
+    m_calls.SyncCalls(calls);
 }
-
-// ---------------------------------------------------------------- the thread
 
 DWORD VelDataThread::Main()
 {
@@ -219,6 +152,33 @@ DWORD VelDataThread::Main()
     // contact's file, which beside the window's making slows the first frame.
     ::WaitForSingleObject(m_windowMade.Get(), INFINITE);
     m_context = new VelDataThreadContext{nullptr};
+    OpenStores();
+    // No notification is delivered before the slots are connected.
+    ::WaitForSingleObject(m_wired.Get(), INFINITE);
+
+    VelRegChange watch = WatchMissedCallValue();
+    if (watch.IsValid())
+        m_post.Post(VelShellMessage::kMissedCallWatch);
+    const DWORD exitCode = RunMessageLoop(watch.IsValid() ? watch.Get() : nullptr);
+
+    // Requests still queued behind the quit are ours to free.
+    MSG left = {};
+    while (::PeekMessageW(&left, nullptr, kDataRequestMessage, kDataRequestMessage, PM_REMOVE))
+        if (left.hwnd == nullptr && m_queue.TakeRequest(reinterpret_cast<VelDataRequest*>(left.lParam)))
+            delete reinterpret_cast<VelDataRequest*>(left.lParam);
+    watch.Reset();
+    // Tables the UI thread never took, or handed back, go before their stores.
+    DeleteFirstTables();
+    m_queue.DeleteRetiredTables();
+    // Closed on this thread in every case, even after a failed wait.
+    DestroyDataThreadContext(m_context);
+    delete m_context;
+    m_context = nullptr;
+    return exitCode;
+}
+
+void VelDataThread::OpenStores()
+{
     try {
         CreateDataThreadContext(m_context);
         // The contacts list need not wait for the other stores.
@@ -232,75 +192,55 @@ DWORD VelDataThread::Main()
         throw;
     }
     AnnounceStoresOpen();
-    // No notification is delivered before the slots are connected.
-    ::WaitForSingleObject(m_wired.Get(), INFINITE);
+}
 
-    VelRegChange watch = WatchMissedCallValue();
-    HANDLE change = watch.Get();
-    const bool watching = watch.IsValid();
-    if (watching)
-        VelControlCore::Instance->PostUserMessage(VelKlApplication::kRequestMissedCallWatch, &m_app, 0);
-
-    DWORD exitCode = 0;
-    bool running = true;
-    while (running) {
+DWORD VelDataThread::RunMessageLoop(HANDLE change)
+{
+    const bool watching = change != nullptr;
+    for (;;) {
         const DWORD woke =
             ::MsgWaitForMultipleObjectsEx(watching ? 1 : 0, watching ? &change : nullptr, INFINITE, kWakeOnAnyInput, 0);
-        if (woke == WAIT_FAILED) {
-            exitCode = 0xFFFFFFFF;
-            break;
-        }
+        if (woke == WAIT_FAILED)
+            return 0xFFFFFFFF;
         if (watching && woke == WAIT_OBJECT_0) {
             // Armed again before the read: a change between the two is
             // seen by the next wake, not lost.
             CeFindNextRegChange(change);
-            m_app.ReadMissedCallCount();
+            m_counts.ReadMissedCalls();
             continue;
         }
         // Drained without blocking: a wake for a sent message leaves nothing
         // to get, and a blocking get would stop the watch until the next post.
         MSG msg = {};
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                running = false;
-                break;
-            }
-            if (msg.message == kDataRequestMessage && msg.hwnd == nullptr) {
-                VelDataRequest* request = reinterpret_cast<VelDataRequest*>(msg.lParam);
-                // Only what PostRequest made is read and freed.
-                if (TakeRequest(request)) {
-                    try {
-                        HandleRequest(request);
-                    } catch (...) {
-                        VelDebugLog(L"VelKlApplication::DataThreadMain: a request failed.\n");
-                    }
-                    delete request;
-                }
-                continue;
-            }
-            if (msg.message == kRetiredTableMessage && msg.hwnd == nullptr) {
-                VelDataTable* table = reinterpret_cast<VelDataTable*>(msg.lParam);
-                if (TakeRetiredTable(table))
-                    delete table;
-                continue;
-            }
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
+            if (msg.message == WM_QUIT)
+                return 0;
+            DispatchThreadMessage(msg);
         }
     }
+}
 
-    // Requests still queued behind the quit are ours to free.
-    MSG left = {};
-    while (::PeekMessageW(&left, nullptr, kDataRequestMessage, kDataRequestMessage, PM_REMOVE))
-        if (left.hwnd == nullptr && TakeRequest(reinterpret_cast<VelDataRequest*>(left.lParam)))
-            delete reinterpret_cast<VelDataRequest*>(left.lParam);
-    watch.Reset();
-    // Tables the UI thread never took, or handed back, go before their stores.
-    DeleteFirstTables();
-    DeleteRetiredTables();
-    // Closed on this thread in every case, even after a failed wait.
-    DestroyDataThreadContext(m_context);
-    delete m_context;
-    m_context = nullptr;
-    return exitCode;
+void VelDataThread::DispatchThreadMessage(const MSG& msg)
+{
+    if (msg.message == kDataRequestMessage && msg.hwnd == nullptr) {
+        VelDataRequest* request = reinterpret_cast<VelDataRequest*>(msg.lParam);
+        // Only what PostRequest made is read and freed.
+        if (m_queue.TakeRequest(request)) {
+            try {
+                HandleRequest(request);
+            } catch (...) {
+                VelDebugLog(L"VelKlApplication::DataThreadMain: a request failed.\n");
+            }
+            delete request;
+        }
+        return;
+    }
+    if (msg.message == kRetiredTableMessage && msg.hwnd == nullptr) {
+        VelDataTable* table = reinterpret_cast<VelDataTable*>(msg.lParam);
+        if (m_queue.TakeRetiredTable(table))
+            delete table;
+        return;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
 }

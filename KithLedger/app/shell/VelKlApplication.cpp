@@ -22,13 +22,14 @@
 #include "VelKlConfig.h"
 #include "VelKlViews.h"
 #include "VelListLoadQueue.h"
+#include "VelMessageFeed.h"
+#include "VelCallFeed.h"
+#include "VelContactFeed.h"
 #include "VelListMenu.h"
 #include "VelListView.h"
-#include "VelLiveRows.h"
 #include "VelLocalizedStrings.h"
 #include "VelMainView.h"
 #include "VelMainWindow.h"
-#include "VelScopedLock.h"
 #include "VelMapiSink.h"
 #include "VelPhoneState.h"
 #include "VelPoomSession.h"
@@ -38,16 +39,13 @@
 #include "VelSmsStore.h"
 #include "VelSmsView.h"
 #include "VelThemeLibrary.h"
+#include "VelStartupLog.h"
 #include "VelTimer.h"
 
 namespace {
 
 const wchar_t kApplicationName[] = L"Velmora KL";
 const wchar_t kDefaultTheme[] = L"Silver";
-const int kFavoritesTabId = VelMainView::kFavoritesPageId;
-const int kContactsTabId = VelMainView::kContactsPageId;
-const int kCallsTabId = VelMainView::kCallsPageId;
-const int kMessagesTabId = VelMainView::kSmsPageId;
 
 }  // namespace
 
@@ -56,11 +54,15 @@ VelKlStartup::VelKlStartup() : loadLanguage(&LoadLanguage), themeName(kDefaultTh
 VelKlApplication::VelKlApplication() : VelKlApplication(VelKlStartup()) {}
 
 VelKlApplication::VelKlApplication(const VelKlStartup& startup)
-    : VelApplication(kApplicationName), m_startup(startup), m_liveRows(new VelLiveRows(*this)),
-      m_loads(new VelListLoadQueue(*this)), m_dataThread(new VelDataThread(*this)), m_listMenu(new VelListMenu(*this)),
-      m_firstLoadsStarted(false), m_storesOpen(false), m_clockTimer(nullptr), m_loaderTimer(nullptr), m_closing(false),
-      m_currentDate(VelDateTime::Now()), m_missedCallCount(0), m_currentTab(1), m_idleResetDone(false),
-      m_languageLoaded(false), m_contactListView(nullptr), m_mainWindow(nullptr)
+    : VelApplication(kApplicationName), m_startup(startup), m_post(this), m_counts(m_post), m_dataQueue(m_run),
+      m_contactFeed(new VelContactFeed(m_run, m_views)),
+      m_callFeed(new VelCallFeed(m_run, m_views, m_counts, m_dataQueue)),
+      m_messageFeed(new VelMessageFeed(m_run, m_views, m_counts)),
+      m_dataThread(new VelDataThread(m_run, m_post, m_counts, m_views, *m_callFeed, m_dataQueue)),
+      m_loads(new VelListLoadQueue(m_views, m_run, m_post, m_dataQueue,
+                                   {m_contactFeed.get(), m_callFeed.get(), m_messageFeed.get()})),
+      m_listMenu(new VelListMenu(m_views, m_run, m_counts)), m_clockTimer(nullptr), m_loaderTimer(nullptr),
+      m_currentDate(VelDateTime::Now()), m_idleResetDone(false), m_languageLoaded(false), m_mainWindow(nullptr)
 {
     if (!m_startup.loadLanguage)
         m_startup.loadLanguage = &LoadLanguage;
@@ -78,7 +80,7 @@ VelKlApplication::~VelKlApplication()
     delete m_clockTimer;
     delete m_loaderTimer;
     m_loaderTimer = nullptr;
-    m_dataThread->DrainRequests();
+    m_dataQueue.DrainRequests();
 }
 
 const wchar_t* VelKlApplication::GetClassName() const { return L"VelKlApplication"; }
@@ -92,8 +94,6 @@ int VelKlApplication::OnExit(const VelEventArgs* args)
     Shutdown(args);
     return 0;
 }
-
-// ---------------------------------------------------------------- start-up
 
 void VelKlApplication::LoadConfiguredLanguage()
 {
@@ -129,7 +129,7 @@ int VelKlApplication::Init(const VelEventArgs* args)
         VelDebugLog(L"VelKlApplication::Init: no memory for the main window.\n");
         Quit();
     }
-    m_currentTab = 1;
+    m_views.SetCurrentTab(VelMainView::kContactsPageId);
 
     Wire();
 
@@ -137,6 +137,7 @@ int VelKlApplication::Init(const VelEventArgs* args)
     m_clockTimer = new VelTimer(kClockMs, this, nullptr, std::string());
     m_clockTimer->Start();
     m_loaderTimer = new VelTimer(kLoaderMs, this, nullptr, std::string());
+    m_loads->SetTimer(m_loaderTimer);
     // The stores open while the window is painted; the first loads start
     // when the data thread says the contacts session is open, and Started
     // comes after them.
@@ -147,9 +148,9 @@ int VelKlApplication::Init(const VelEventArgs* args)
 void VelKlApplication::OnContactsOpen()
 {
     // Closing stops the data thread, which lets go of the stores.
-    if (m_firstLoadsStarted || m_closing)
+    if (m_run.HaveFirstLoadsStarted() || m_run.IsClosing())
         return;
-    m_firstLoadsStarted = true;
+    m_run.SetFirstLoadsStarted();
     m_loads->StartFirstLoads();
     VelEventArgs started;
     VelApplication::OnStarted(&started);
@@ -157,9 +158,9 @@ void VelKlApplication::OnContactsOpen()
 
 void VelKlApplication::OnStoresOpen()
 {
-    if (m_storesOpen || m_closing || !m_firstLoadsStarted)
+    if (m_run.AreStoresOpen() || m_run.IsClosing() || !m_run.HaveFirstLoadsStarted())
         return;
-    m_storesOpen = true;
+    m_run.SetStoresOpen();
     WireSmsSink();
     m_dataThread->Wired();
     VelDataTable* opened[2] = {};
@@ -177,75 +178,53 @@ int VelKlApplication::OnMainWindowShown(const VelControlEventArgs* args)
     return VelApplication::OnMainWindowShown(args);
 }
 
-void VelKlApplication::LogStartupMilestone(const wchar_t* what)
-{
-    // Logged on the UI thread, the process's first: its creation is the
-    // process's start.
-    FILETIME created, exited, kernel, user, now;
-    if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user))
-        return;
-    SYSTEMTIME clock;
-    ::GetSystemTime(&clock);
-    if (!::SystemTimeToFileTime(&clock, &now))
-        return;
-    const ULONGLONG start = (ULONGLONG(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-    const ULONGLONG end = (ULONGLONG(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-    wchar_t line[128];
-    _snwprintf(line, 127, L"VelKlApplication: %ls %llu ms after the process started.\n", what,
-               (end - start) / 10000ULL);
-    line[127] = 0;
-    VelDebugLog(line);
-}
+void VelKlApplication::LogStartupMilestone(const wchar_t* what) { ::LogStartupMilestone(what); }
 
 void VelKlApplication::OnChildDestroyed(VelObject* sender, const VelObjectDestroyEventArgs* args)
 {
     if (args && args->object == m_mainWindow) {
         m_mainWindow = nullptr;
-        m_contactListView = nullptr;
+        m_views.Forget();
     }
     VelApplication::OnChildDestroyed(sender, args);
 }
 
 void VelKlApplication::Wire()
 {
-    VelMainView* main = GetMainView();
-    if (main)
+    m_views.Resolve(m_mainWindow);
+    if (VelMainView* main = m_views.Main())
         main->TabChanged.Connect(this, &VelKlApplication::OnTabChanged);
-    if (VelFavoritesView* favorites = GetFavoritesView()) {
-        favorites->ItemActivated.Connect(this, &VelKlApplication::OnContactActivated);
+    if (VelFavoritesView* favorites = m_views.Favorites()) {
+        favorites->ContactActivated.Connect(this, &VelKlApplication::OnContactActivated);
         favorites->TitleButtonClicked.Connect(this, &VelKlApplication::OnListMenuButton);
         ClearAll.Connect(static_cast<VelKlView*>(favorites), &VelKlView::ClearList);
     }
-    m_contactListView = main ? dynamic_cast<VelContactListView*>(main->GetListTabView(kContactsTabId)) : nullptr;
-    if (m_contactListView) {
-        m_contactListView->ItemActivated.Connect(this, &VelKlApplication::OnContactActivated);
-        m_contactListView->TitleButtonClicked.Connect(this, &VelKlApplication::OnListMenuButton);
-        ClearAll.Connect(static_cast<VelKlView*>(m_contactListView), &VelKlView::ClearList);
+    if (VelContactListView* contacts = m_views.Contacts()) {
+        contacts->ContactActivated.Connect(this, &VelKlApplication::OnContactActivated);
+        contacts->TitleButtonClicked.Connect(this, &VelKlApplication::OnListMenuButton);
+        ClearAll.Connect(static_cast<VelKlView*>(contacts), &VelKlView::ClearList);
     }
-    if (VelCallListView* calls = GetCallListView()) {
-        calls->ItemActivated.Connect(this, &VelKlApplication::ShowCallDetails);
+    if (VelCallListView* calls = m_views.Calls()) {
+        calls->CallActivated.Connect(this, &VelKlApplication::ShowCallDetails);
         ClearAll.Connect(calls, &VelCallListView::ClearList);
         MissedCallsChanged.Connect(calls, &VelCallListView::UpdateCaption);
         DateChanged.Connect(calls, &VelCallListView::StartLoad);
     }
-    if (VelSmsListView* sms = GetSmsListView()) {
-        sms->ItemActivated.Connect(this, &VelKlApplication::ShowSmsDetails);
+    if (VelSmsListView* sms = m_views.Sms()) {
+        sms->MessageActivated.Connect(this, &VelKlApplication::ShowSmsDetails);
         ClearAll.Connect(sms, &VelSmsListView::ClearList);
         sms->TitleButtonClicked.Connect(this, &VelKlApplication::OnListMenuButton);
         UnreadSmsCountChanged.Connect(sms, &VelSmsListView::UpdateCaption);
         DateChanged.Connect(sms, &VelSmsListView::StartLoad);
     }
-    if (m_mainWindow) {
-        if (VelContactView* contact =
-                dynamic_cast<VelContactView*>(m_mainWindow->GetView(VelMainWindow::kContactViewId))) {
-            contact->BackClicked.Connect(this, &VelKlApplication::ShowMainView);
-            ClearAll.Connect(contact, &VelContactView::OnClear);
-        }
-        if (VelKlView* call = m_mainWindow->GetView(VelMainWindow::kCallViewId))
-            call->BackClicked.Connect(this, &VelKlApplication::ShowMainView);
-        if (VelKlView* sms = m_mainWindow->GetView(VelMainWindow::kSmsViewId))
-            sms->BackClicked.Connect(this, &VelKlApplication::ShowMainView);
+    if (VelContactView* contact = m_views.ContactView()) {
+        contact->BackClicked.Connect(this, &VelKlApplication::ShowMainView);
+        ClearAll.Connect(contact, &VelContactView::OnClear);
     }
+    if (VelCallView* call = m_views.CallView())
+        call->BackClicked.Connect(this, &VelKlApplication::ShowMainView);
+    if (VelSmsView* sms = m_views.SmsView())
+        sms->BackClicked.Connect(this, &VelKlApplication::ShowMainView);
     ContactCreated.Connect(this, &VelKlApplication::OnContactCreated);
     ContactChanged.Connect(this, &VelKlApplication::OnContactChanged);
     ContactDeleted.Connect(this, &VelKlApplication::OnContactDeleted);
@@ -263,8 +242,6 @@ void VelKlApplication::WireSmsSink()
     }
 }
 
-// ---------------------------------------------------------------- shut-down
-
 void VelKlApplication::Shutdown(const VelEventArgs* args)
 {
     ClearAll.Emit();
@@ -275,7 +252,7 @@ void VelKlApplication::Shutdown(const VelEventArgs* args)
 
 void VelKlApplication::StopDataThread(VelObject*, const VelEventArgs*)
 {
-    m_closing = true;
+    m_run.SetClosing();
     // The message tables belong to the session the data thread is about to
     // close: they go while it is still open.
     m_loads->Release();
@@ -288,10 +265,8 @@ DWORD VelKlApplication::GetDataThreadId() const { return m_dataThread->GetThread
 
 void VelKlApplication::PostDataRequest(uint32_t kind, VelKlView* view, uint32_t code, uint32_t recordId)
 {
-    m_dataThread->PostRequest(kind, view, code, recordId);
+    m_dataQueue.PostRequest(kind, view, code, recordId);
 }
-
-// ---------------------------------------------------------------- clock
 
 void VelKlApplication::OnTimer(VelObject*, const VelTimerEventArgs* args)
 {
@@ -309,9 +284,9 @@ void VelKlApplication::OnTimer(VelObject*, const VelTimerEventArgs* args)
         if (idle < kIdleResetMs) {
             m_idleResetDone = false;
         } else if (!m_idleResetDone) {
-            if (VelListView* contacts = ListOf(GetContactListView()))
+            if (VelListView* contacts = m_views.ContactsList())
                 contacts->ClearSelection();
-            if (VelListView* favorites = ListOf(GetFavoritesView()))
+            if (VelListView* favorites = m_views.FavoritesList())
                 favorites->ClearSelection();
             m_idleResetDone = true;
         }
@@ -320,45 +295,21 @@ void VelKlApplication::OnTimer(VelObject*, const VelTimerEventArgs* args)
     }
 }
 
-// ---------------------------------------------------------------- views
-
-VelMainView* VelKlApplication::GetMainView() const { return m_mainWindow ? m_mainWindow->GetMainView() : nullptr; }
-
-VelFavoritesView* VelKlApplication::GetFavoritesView() const
-{
-    VelMainView* main = GetMainView();
-    return main ? dynamic_cast<VelFavoritesView*>(main->GetListTabView(kFavoritesTabId)) : nullptr;
-}
-
-VelCallListView* VelKlApplication::GetCallListView() const
-{
-    VelMainView* main = GetMainView();
-    return main ? dynamic_cast<VelCallListView*>(main->GetListTabView(kCallsTabId)) : nullptr;
-}
-
-VelSmsListView* VelKlApplication::GetSmsListView() const
-{
-    VelMainView* main = GetMainView();
-    return main ? dynamic_cast<VelSmsListView*>(main->GetListTabView(kMessagesTabId)) : nullptr;
-}
-
-VelListView* VelKlApplication::ListOf(VelKlView* view) const { return view ? view->GetList() : nullptr; }
-
-// ---------------------------------------------------------------- loads
+VelMainView* VelKlApplication::GetMainView() const { return m_views.Main(); }
 
 VelDataTable* VelKlApplication::LoadContacts(VelContactListView* view, VelProgress* progress)
 {
-    return m_loads->LoadContacts(view, progress);
+    return m_loads->BeginLoad(VelListKind::kContacts, view, progress);
 }
 
 VelDataTable* VelKlApplication::LoadCalls(VelCallListView* view, VelProgress* progress)
 {
-    return m_loads->LoadCalls(view, progress);
+    return m_loads->BeginLoad(VelListKind::kCalls, view, progress);
 }
 
 VelDataTable* VelKlApplication::LoadSms(VelSmsListView* view, VelProgress* progress)
 {
-    return m_loads->LoadSms(view, progress);
+    return m_loads->BeginLoad(VelListKind::kMessages, view, progress);
 }
 
 void VelKlApplication::StartLoad(VelListKind kind, VelKlView* view, VelProgress* progress)
@@ -374,53 +325,32 @@ const std::list<VelPendingLoad>& VelKlApplication::GetPendingLoads() const { ret
 
 double VelKlApplication::GetLongestLoaderTickMs() const { return m_loads->GetLongestTickMs(); }
 
-// ---------------------------------------------------------------- counts
-
-bool VelKlApplication::StoreMissedCallCount(DWORD count) { return m_missedCallCount.exchange(count) != count; }
-
-int32_t VelKlApplication::GetUnreadSmsCount() const { return m_liveRows->GetUnreadCount(); }
-
-void VelKlApplication::PostCountChanged(int request)
-{
-    if (::GetCurrentThreadId() == ::GetWindowThreadProcessId(VelControlCore::Instance->GetCallbackWindow(), nullptr)) {
-        VelUserMessageEventArgs args{request, 0};
-        OnUserMessage(&args);
-        return;
-    }
-    // The captions are painted on the UI thread: they change there too.
-    VelControlCore::Instance->PostUserMessage(request, this, 0);
-}
-
 int VelKlApplication::OnUserMessage(const VelUserMessageEventArgs* args)
 {
-    if (args && args->code == kRequestLoadMore) {
+    switch (args ? static_cast<VelShellMessage>(args->code) : VelShellMessage()) {
+    case VelShellMessage::kLoadMore:
         m_loads->OnLoadMore();
-    } else if (args && args->code == kRequestContactsOpen) {
+        break;
+    case VelShellMessage::kContactsOpen:
         OnContactsOpen();
-    } else if (args && args->code == kRequestStoresOpen) {
+        break;
+    case VelShellMessage::kStoresOpen:
         OnStoresOpen();
-    } else if (args && args->code == kRequestMissedCalls) {
-        MissedCallsChanged.Emit(static_cast<int32_t>(m_missedCallCount.load()));
-    } else if (args && args->code == kRequestMissedCallWatch) {
+        break;
+    case VelShellMessage::kMissedCalls:
+        MissedCallsChanged.Emit(static_cast<int32_t>(m_counts.GetMissedCalls()));
+        break;
+    case VelShellMessage::kMissedCallWatch:
         OnMissedCallWatch();
-    } else if (args && args->code == kRequestUnreadSms) {
-        UnreadSmsCountChanged.Emit(GetUnreadSmsCount());
+        break;
+    case VelShellMessage::kUnreadSms:
+        UnreadSmsCountChanged.Emit(m_counts.GetUnread());
+        break;
     }
     return VelApplication::OnUserMessage(args);
 }
 
-void VelKlApplication::ReadMissedCallCount()
-{
-    bool changed = false;
-    {
-        VelScopedLock lock(&m_missedCallLock);
-        DWORD count = 0;
-        changed = ReadMissedCallValue(&count) && StoreMissedCallCount(count);
-    }
-    // Signalled outside the lock: the caption's slots run on the UI thread.
-    if (changed)
-        PostCountChanged(kRequestMissedCalls);
-}
+void VelKlApplication::ReadMissedCallCount() { m_counts.ReadMissedCalls(); }
 
 void VelKlApplication::OnMissedCallWatch()
 {
@@ -428,67 +358,52 @@ void VelKlApplication::OnMissedCallWatch()
     for (std::list<VelPendingLoad>::const_iterator it = pending.begin(); it != pending.end(); ++it)
         if (it->List() == VelListKind::kCalls)
             return;
-    ReadMissedCallCount();
+    m_counts.ReadMissedCalls();
 }
 
-void VelKlApplication::ResetMissedCallCount()
-{
-    // The caption follows only what the registry took.
-    bool changed = false;
-    {
-        VelScopedLock lock(&m_missedCallLock);
-        changed = WriteMissedCallValue(0) && StoreMissedCallCount(0);
-    }
-    if (changed)
-        PostCountChanged(kRequestMissedCalls);
-}
-
-// ---------------------------------------------------------------- handlers
+void VelKlApplication::ResetMissedCallCount() { m_counts.ResetMissedCalls(); }
 
 void VelKlApplication::OnTabChanged(int, int newTab, VelTabPage*)
 {
-    if (newTab == kCallsTabId)
-        ResetMissedCallCount();
-    m_currentTab = newTab;
+    if (newTab == VelMainView::kCallsPageId)
+        m_counts.ResetMissedCalls();
+    m_views.SetCurrentTab(newTab);
 }
 
-void VelKlApplication::OnContactActivated(VelItem* item)
+void VelKlApplication::OnContactActivated(VelContactListViewItem* row)
 {
-    VelContactListViewItem* row = dynamic_cast<VelContactListViewItem*>(item);
     if (!row || !row->GetContact() || !m_mainWindow)
         return;
-    VelMainView* main = GetMainView();
+    VelMainView* main = m_views.Main();
     if (main && !main->GetTypedKeys().empty()) {
-        if (VelListView* list = ListOf(GetContactListView())) {
+        if (VelListView* list = m_views.ContactsList()) {
             list->BeginLoading();
             main->ResetKeypadSearch();
             list->ScrollToItem(row);
             list->EndLoading();
         }
     }
-    if (VelContactView* view = dynamic_cast<VelContactView*>(m_mainWindow->GetView(VelMainWindow::kContactViewId))) {
+    if (VelContactView* view = m_views.ContactView()) {
         view->ShowContact(row->GetContact());
         m_mainWindow->ShowView(VelMainWindow::kContactViewId, VelMainWindow::kSlideFromRight);
     }
 }
 
-void VelKlApplication::ShowCallDetails(VelItem* item)
+void VelKlApplication::ShowCallDetails(VelCallListViewItem* row)
 {
-    VelCallListViewItem* row = dynamic_cast<VelCallListViewItem*>(item);
     if (!row || !row->GetCall() || !m_mainWindow)
         return;
-    if (VelCallView* view = dynamic_cast<VelCallView*>(m_mainWindow->GetView(VelMainWindow::kCallViewId))) {
+    if (VelCallView* view = m_views.CallView()) {
         view->ShowCall(row->GetCall());
         m_mainWindow->ShowView(VelMainWindow::kCallViewId, VelMainWindow::kSlideFromRight);
     }
 }
 
-void VelKlApplication::ShowSmsDetails(VelItem* item)
+void VelKlApplication::ShowSmsDetails(VelSmsListViewItem* row)
 {
-    VelSmsListViewItem* row = dynamic_cast<VelSmsListViewItem*>(item);
     if (!row || !row->GetMessage() || !m_mainWindow)
         return;
-    if (VelSmsView* view = dynamic_cast<VelSmsView*>(m_mainWindow->GetView(VelMainWindow::kSmsViewId))) {
+    if (VelSmsView* view = m_views.SmsView()) {
         view->ShowMessage(row->GetMessage());
         m_mainWindow->ShowView(VelMainWindow::kSmsViewId, VelMainWindow::kSlideFromRight);
     }
@@ -506,22 +421,22 @@ void VelKlApplication::OnListMenuButton(VelToolbar* titleBar, VelToolbarItem* bu
     m_listMenu->OnButton(titleBar, button);
 }
 
-void VelKlApplication::OnContactCreated(int32_t id) { m_liveRows->OnContactCreated(id); }
+void VelKlApplication::OnContactCreated(int32_t id) { m_contactFeed->OnContactCreated(id); }
 
-void VelKlApplication::OnContactChanged(int32_t id) { m_liveRows->OnContactChanged(id); }
+void VelKlApplication::OnContactChanged(int32_t id) { m_contactFeed->OnContactChanged(id); }
 
-void VelKlApplication::OnContactDeleted(int32_t id) { m_liveRows->OnContactDeleted(id); }
+void VelKlApplication::OnContactDeleted(int32_t id) { m_contactFeed->OnContactDeleted(id); }
 
 void VelKlApplication::OnCallLogChanged(uint32_t code, uint32_t recordId)
 {
-    if (VelCallListView* calls = GetCallListView())
+    if (VelCallListView* calls = m_views.Calls())
         calls->RequestRefresh(code, recordId);
 }
 
-void VelKlApplication::OnSmsCreated(VelMapiMessage* message) { m_liveRows->OnSmsCreated(message); }
+void VelKlApplication::OnSmsCreated(VelMapiMessage* message) { m_messageFeed->OnSmsCreated(message); }
 
-void VelKlApplication::OnSmsDeleted(VelMapiMessage* message) { m_liveRows->OnSmsDeleted(message); }
+void VelKlApplication::OnSmsDeleted(VelMapiMessage* message) { m_messageFeed->OnSmsDeleted(message); }
 
-void VelKlApplication::OnSmsMoved(VelMapiMessage* message) { m_liveRows->OnSmsMoved(message); }
+void VelKlApplication::OnSmsMoved(VelMapiMessage* message) { m_messageFeed->OnSmsMoved(message); }
 
-void VelKlApplication::OnSmsModified(VelMapiMessage* message) { m_liveRows->OnSmsModified(message); }
+void VelKlApplication::OnSmsModified(VelMapiMessage* message) { m_messageFeed->OnSmsModified(message); }

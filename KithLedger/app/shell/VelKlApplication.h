@@ -1,37 +1,46 @@
 #pragma once
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "VelApplication.h"
-#include "VelCriticalSection.h"
-#include "VelDataThread.h"
+#include "VelDataThreadQueue.h"
 #include "VelDateTime.h"
+#include "VelListFeed.h"
 #include "VelListLoader.h"
 #include "VelPendingLoad.h"
+#include "VelRunState.h"
+#include "VelShellCounts.h"
+#include "VelShellMessage.h"
+#include "VelShellViews.h"
 #include "VelSignal.h"
 #include "VelSlotHolder.h"
 
 class VelCallListView;
+class VelCallListViewItem;
 class VelContactListView;
+class VelContactListViewItem;
 class VelDataTable;
 class VelFavoritesView;
-class VelItem;
 class VelKlView;
 class VelListLoadQueue;
 class VelListMenu;
+class VelCallFeed;
+class VelContactFeed;
+class VelDataThread;
+class VelMessageFeed;
 class VelListView;
-class VelLiveRows;
 class VelMainView;
 class VelMainWindow;
 class VelMapiMessage;
 class VelProgress;
 class VelSmsListView;
+class VelSmsListViewItem;
 class VelTabPage;
 class VelTimer;
 class VelToolbar;
@@ -49,18 +58,25 @@ struct VelKlStartup {
 // The program's application object: start-up (COM, configuration, language,
 // data thread, theme, main window, wiring, timers; the first loads once the
 // data thread has opened the contacts session), the clock, the counts, the
-// detail views and the orderly shut-down. The loads are VelListLoadQueue's,
-// the data thread VelDataThread's, the notifications' rows VelLiveRows', the
-// list menu VelListMenu's; their operations here forward to them.
+// detail views and the orderly shut-down. The loads are scheduled by
+// VelListLoadQueue and filled by each list's feed (VelContactFeed,
+// VelCallFeed, VelMessageFeed), which also keeps its list current as the
+// data changes; the data thread is VelDataThread's, the list menu
+// VelListMenu's; their operations here forward to them.
 //
-// UI thread, but for the counts and the handlers the data thread and the
-// message sink run. The collaborators' locks are their own (see each).
+// Calls go one way: the application hands each collaborator, when it makes
+// them, the small shared objects it needs (the views, the run state, the
+// counts, the data thread's queue, the way to post to the application);
+// none of them knows the application. What they tell it comes as a message.
+//
+// UI thread, but for the handlers the data thread and the message sink run.
+// The collaborators' and the shared objects' locks are their own (see each).
 class VelKlApplication : public VelApplication, public VelSlotHolder, public VelListLoader {
 public:
     enum : UINT { kClockMs = 5000, kLoaderMs = 0 };
     enum : DWORD { kIdleResetMs = 120001 };
-    enum : int { kRowsPerTick = 20 };
-    enum : UINT { kDataRequestMessage = 0x8002 };
+    enum : int { kRowsPerTick = VelListFeed::kRowsPerTick };
+    enum : UINT { kDataRequestMessage = VelDataThreadQueue::kRequestMessage };
     enum : uint32_t { kCallRecordCreated = 0x401 };
     enum : int { kNewContactButtonId = 11, kListMenuButtonId = 12 };
 
@@ -84,7 +100,7 @@ public:
     void Shutdown(const VelEventArgs* args);
     void StopDataThread(VelObject* sender = nullptr, const VelEventArgs* args = nullptr);
 
-    // Loads; VelListLoadQueue says how they run.
+    // Loads; VelListLoadQueue says how they run, the feeds what they read.
     VelDataTable* LoadContacts(VelContactListView* view, VelProgress* progress);
     VelDataTable* LoadCalls(VelCallListView* view, VelProgress* progress);
     VelDataTable* LoadSms(VelSmsListView* view, VelProgress* progress);
@@ -98,9 +114,9 @@ public:
 
     // Handlers.
     void OnTabChanged(int oldTab, int newTab, VelTabPage* page);
-    void OnContactActivated(VelItem* item);
-    void ShowCallDetails(VelItem* item);
-    void ShowSmsDetails(VelItem* item);
+    void OnContactActivated(VelContactListViewItem* row);
+    void ShowCallDetails(VelCallListViewItem* row);
+    void ShowSmsDetails(VelSmsListViewItem* row);
     void ShowMainView();
     void OnListMenuButton(VelToolbar* titleBar, VelToolbarItem* button);
     void OnContactCreated(int32_t id);
@@ -122,28 +138,28 @@ public:
     VelTimer* GetLoaderTimer() const { return m_loaderTimer; }
     const std::list<VelPendingLoad>& GetPendingLoads() const;
     const VelDateTime& GetCurrentDate() const { return m_currentDate; }
-    int32_t GetUnreadSmsCount() const;
-    DWORD GetMissedCallCount() const { return m_missedCallCount; }
-    int GetCurrentTab() const { return m_currentTab; }
-    bool IsClosing() const { return m_closing; }
+    int32_t GetUnreadSmsCount() const { return m_counts.GetUnread(); }
+    DWORD GetMissedCallCount() const { return m_counts.GetMissedCalls(); }
+    int GetCurrentTab() const { return m_views.GetCurrentTab(); }
+    bool IsClosing() const { return m_run.IsClosing(); }
     // True once the data thread's stores were open and the first loads began.
-    bool HaveFirstLoadsStarted() const { return m_firstLoadsStarted; }
+    bool HaveFirstLoadsStarted() const { return m_run.HaveFirstLoadsStarted(); }
     // The message store and the call log are open too, and their changes heard.
-    bool AreStoresOpen() const { return m_storesOpen; }
+    bool AreStoresOpen() const { return m_run.AreStoresOpen(); }
     double GetLongestLoaderTickMs() const;
     DWORD GetDataThreadId() const;
     bool IsLanguageLoaded() const { return m_languageLoaded; }
 
     // The application-wide names of the views, for tests and the handlers.
-    VelFavoritesView* GetFavoritesView() const;
-    VelContactListView* GetContactListView() const { return m_contactListView; }
-    VelCallListView* GetCallListView() const;
-    VelSmsListView* GetSmsListView() const;
+    VelFavoritesView* GetFavoritesView() const { return m_views.Favorites(); }
+    VelContactListView* GetContactListView() const { return m_views.Contacts(); }
+    VelCallListView* GetCallListView() const { return m_views.Calls(); }
+    VelSmsListView* GetSmsListView() const { return m_views.Sms(); }
     VelMainView* GetMainView() const;
     // The view's list; null for none.
-    VelListView* ListOf(VelKlView* view) const;
+    VelListView* ListOf(VelKlView* view) const { return VelShellViews::ListOf(view); }
 
-    // The data thread's entry.
+    // The data thread's body; the thread runs it on its own.
     DWORD DataThreadMain();
 
     // One debug line with the milliseconds since the process started; on the
@@ -151,20 +167,6 @@ public:
     static void LogStartupMilestone(const wchar_t* what);
 
 private:
-    friend class VelDataThread;
-    friend class VelListLoadQueue;
-    friend class VelLiveRows;
-
-    // The codes of the user messages the application posts to itself.
-    enum : int {
-        kRequestMissedCalls = 1,
-        kRequestUnreadSms = 2,
-        kRequestStoresOpen = 3,
-        kRequestLoadMore = 4,
-        kRequestContactsOpen = 5,
-        kRequestMissedCallWatch = 6
-    };
-
     void LoadConfiguredLanguage();
     void Wire();
     void WireSmsSink();
@@ -174,34 +176,29 @@ private:
     // On the UI thread, when the data thread announced its other stores: the
     // loads waiting for them get their tables and go on.
     void OnStoresOpen();
-    // True when the count changed.
-    bool StoreMissedCallCount(DWORD count);
     // On the UI thread, once the data thread watches the count: a change made
     // before the watch was armed is read now, unless the calls load still
     // will read it.
     void OnMissedCallWatch();
-    // The counts' signals run on the UI thread, whichever thread changed them.
-    void PostCountChanged(int request);
     void OnCreated(VelObject* sender, const VelCreateEventArgs* args);
 
     VelKlStartup m_startup;
-    std::unique_ptr<VelLiveRows> m_liveRows;
-    std::unique_ptr<VelListLoadQueue> m_loads;
+    // The shared objects first: the collaborators hold them.
+    VelRunState m_run;
+    VelShellPost m_post;
+    VelShellViews m_views;
+    VelShellCounts m_counts;
+    VelDataThreadQueue m_dataQueue;
+    std::unique_ptr<VelContactFeed> m_contactFeed;
+    std::unique_ptr<VelCallFeed> m_callFeed;
+    std::unique_ptr<VelMessageFeed> m_messageFeed;
     std::unique_ptr<VelDataThread> m_dataThread;
+    std::unique_ptr<VelListLoadQueue> m_loads;
     std::unique_ptr<VelListMenu> m_listMenu;
-    bool m_firstLoadsStarted;
-    bool m_storesOpen;
     VelTimer* m_clockTimer;
     VelTimer* m_loaderTimer;
-    std::atomic<bool> m_closing;
     VelDateTime m_currentDate;
-    std::atomic<DWORD> m_missedCallCount;
-    // Both threads read the value: a read and its store go together, or an
-    // older read could land after a newer one.
-    VelCriticalSection m_missedCallLock;
-    int m_currentTab;
     bool m_idleResetDone;
     bool m_languageLoaded;
-    VelContactListView* m_contactListView;
     VelMainWindow* m_mainWindow;
 };

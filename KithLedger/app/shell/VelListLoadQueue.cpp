@@ -1,64 +1,23 @@
+// Scheduling the lists' loads: the pending loads, their budget and timer, paint pacing and the wait cursor.
 #include "VelListLoadQueue.h"
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
 
-#include <CeCore.h>
-
-#include "VelCallItem.h"
-#include "VelCallListView.h"
-#include "VelCallListViewItem.h"
-#include "VelContactItem.h"
-#include "VelContactListView.h"
-#include "VelContactListViewItem.h"
-#include "VelControlCore.h"
 #include "VelCreateDataTable.h"
 #include "VelDataTable.h"
-#include "VelDataThread.h"
+#include "VelDataThreadQueue.h"
 #include "VelDebugLog.h"
-#include "VelFavoritesView.h"
-#include "VelKlApplication.h"
+#include "VelKlView.h"
+#include "VelListFeed.h"
 #include "VelListView.h"
-#include "VelLiveRows.h"
-#include "VelMainView.h"
 #include "VelMainWindow.h"
 #include "VelProgress.h"
 #include "VelProgressWindowLess.h"
-#include "VelSmsItem.h"
-#include "VelSmsListView.h"
-#include "VelSmsListViewItem.h"
+#include "VelRunState.h"
+#include "VelShellMessage.h"
+#include "VelShellViews.h"
+#include "VelStartupLog.h"
 #include "VelTimer.h"
-
-void VelCallsLoadGate::BeginLoad()
-{
-    VelScopedLock lock(&m_lock);
-    m_loading = true;
-    ++m_generation;
-}
-
-bool VelCallsLoadGate::SetLoading(bool loading)
-{
-    VelScopedLock lock(&m_lock);
-    m_loading = loading;
-    if (loading || !m_changedWhileLoading)
-        return false;
-    m_changedWhileLoading = false;
-    return true;
-}
-
-bool VelCallsLoadGate::Enter(uint32_t* generation)
-{
-    VelScopedLock lock(&m_lock);
-    // The load lists the log as it was when it began: the calls that came
-    // since are looked for once it has ended.
-    if (m_loading) {
-        m_changedWhileLoading = true;
-        return false;
-    }
-    *generation = m_generation;
-    return true;
-}
 
 namespace {
 
@@ -71,12 +30,7 @@ int ProgressRange(int32_t count, bool capped)
     return range;
 }
 
-LONGLONG CounterNow()
-{
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
+LONGLONG CounterNow() { return VelListFeed::CounterNow(); }
 
 // Input, an expired timer or a call from another thread: what the loads must
 // not keep waiting. Posted messages already queue ahead of a continuation;
@@ -85,64 +39,23 @@ const UINT kWaitingInput = QS_INPUT | QS_TIMER | QS_HOTKEY | QS_SENDMESSAGE;
 
 bool InputWaiting() { return (HIWORD(::GetQueueStatus(kWaitingInput)) & kWaitingInput) != 0; }
 
-// The next entry of the table; an entry that cannot be read is passed over
-// rather than ending the load. Null at the end.
-VelDataItem* NextEntry(VelDataTable* table)
-{
-    for (;;) {
-        if (VelDataItem* item = table->GetEntry())
-            return item;
-        if (!table->Seek(1, VelDataTable::kSeekCurrent))
-            return nullptr;
-    }
-}
-
-void Advance(VelDataTable* table, VelProgress* progress)
-{
-    table->Seek(1, VelDataTable::kSeekCurrent);
-    if (progress)
-        progress->SetPosition(progress->GetPosition() + 1);
-}
-
-// Past the deadline, if there is one.
-bool Overdue(LONGLONG deadline) { return deadline != 0 && CounterNow() >= deadline; }
-
-// One tick of the call or message list's load: up to a tick's rows, each
-// listed unless `admit` turns it away. True once the table is exhausted.
-template <class Item, class Row, class Admit>
-bool LoadDatedRows(VelPendingLoad& load, VelListView* list, const VelKlApplication& app, LONGLONG deadline, Admit admit)
-{
-    if (list)
-        list->BeginLoading();
-    bool done = false;
-    for (int row = 0; row < VelKlApplication::kRowsPerTick; ++row) {
-        std::unique_ptr<VelDataItem> entry(NextEntry(load.table));
-        Item* item = dynamic_cast<Item*>(entry.get());
-        if (!item || app.IsClosing()) {
-            done = true;
-            break;
-        }
-        entry.release();
-        if (admit(item) && list)
-            list->AddItem(new Row(item));
-        else
-            delete item;
-        Advance(load.table, load.progress);
-        if (Overdue(deadline))
-            break;
-    }
-    if (list)
-        list->EndLoading();
-    return done;
-}
-
 }  // namespace
 
-VelListLoadQueue::VelListLoadQueue(VelKlApplication& app)
-    : m_app(app), m_loadMorePosted(false), m_heldForStores(false), m_firstRowsPainted(false), m_loadedOnce(false),
+VelListLoadQueue::VelListLoadQueue(const VelShellViews& views, const VelRunState& run, const VelShellPost& post,
+                                   VelDataThreadQueue& dataQueue, const std::vector<VelListFeed*>& feeds)
+    : m_views(views), m_run(run), m_post(post), m_dataQueue(dataQueue), m_feeds(feeds), m_timer(nullptr),
+      m_loadMorePosted(false), m_heldForStores(false), m_firstRowsPainted(false), m_loadedOnce(false),
       m_holdsWaitCursor(false), m_longestTickMs(0), m_loaderTicks(0), m_counterFrequency(0), m_lastTickClose(0),
-      m_lastLoadPaint(0), m_lastLoadPaintCost(0), m_unreadBeforeLoad(0)
+      m_lastLoadPaint(0), m_lastLoadPaintCost(0)
 {
+}
+
+VelListFeed* VelListLoadQueue::FeedFor(VelListKind kind) const
+{
+    for (VelListFeed* feed : m_feeds)
+        if (feed->Kind() == kind)
+            return feed;
+    return nullptr;
 }
 
 VelListLoadQueue::~VelListLoadQueue()
@@ -152,8 +65,6 @@ VelListLoadQueue::~VelListLoadQueue()
     if (m_holdsWaitCursor)
         VelListView::ReleaseWaitCursor();
 }
-
-VelTimer* VelListLoadQueue::Timer() const { return m_app.GetLoaderTimer(); }
 
 void VelListLoadQueue::StartTiming()
 {
@@ -168,7 +79,7 @@ void VelListLoadQueue::StartTiming()
 void VelListLoadQueue::AwaitFirstLoads()
 {
     // The first loads keep it held: they are pending from their start.
-    if (m_holdsWaitCursor || m_app.HaveFirstLoadsStarted() || m_app.IsClosing())
+    if (m_holdsWaitCursor || m_run.HaveFirstLoadsStarted() || m_run.IsClosing())
         return;
     m_holdsWaitCursor = true;
     VelListView::HoldWaitCursor();
@@ -176,19 +87,15 @@ void VelListLoadQueue::AwaitFirstLoads()
 
 void VelListLoadQueue::StartFirstLoads()
 {
-    if (VelContactListView* contacts = m_app.GetContactListView())
-        StartLoad(VelListKind::kContacts, contacts,
-                  m_app.ListOf(contacts) ? m_app.ListOf(contacts)->GetProgress() : nullptr);
-    if (VelCallListView* calls = m_app.GetCallListView())
-        StartLoad(VelListKind::kCalls, calls, m_app.ListOf(calls) ? m_app.ListOf(calls)->GetProgress() : nullptr);
-    if (VelSmsListView* sms = m_app.GetSmsListView())
-        StartLoad(VelListKind::kMessages, sms, m_app.ListOf(sms) ? m_app.ListOf(sms)->GetProgress() : nullptr);
+    for (VelListFeed* feed : m_feeds)
+        if (VelKlView* view = feed->View())
+            StartLoad(feed->Kind(), view, view->GetList() ? view->GetList()->GetProgress() : nullptr);
 }
 
 void VelListLoadQueue::OnStoresOpen(VelDataTable* opened[2])
 {
     for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (it->table || it->List() == VelListKind::kContacts) {
+        if (it->table || !FeedFor(it->List())->WaitsForStores()) {
             ++it;
             continue;
         }
@@ -240,21 +147,16 @@ void VelListLoadQueue::Release()
     NotePendingLoads();
 }
 
-VelDataTable* VelListLoadQueue::LoadContacts(VelContactListView* view, VelProgress* progress)
+VelDataTable* VelListLoadQueue::BeginLoad(VelListKind kind, VelKlView* view, VelProgress* progress)
 {
-    if (m_app.IsClosing())
+    VelListFeed* feed = FeedFor(kind);
+    if (!feed || m_run.IsClosing())
         return nullptr;
-    VelListView* lists[] = {m_app.ListOf(view), m_app.ListOf(m_app.GetFavoritesView())};
-    for (VelListView* list : lists) {
-        if (!list)
-            continue;
-        list->BeginLoading();
-        list->RemoveAllItems();
-        list->RemoveAllGroups();
-        list->EndLoading();
-    }
-    m_app.m_liveRows->ForgetLiveContacts();
-    return OpenTable(VelListKind::kContacts, progress, false);
+    feed->BeginLoad(view);
+    // Until the data thread has opened the store, a load of it waits for it.
+    if (feed->WaitsForStores() && !m_run.AreStoresOpen())
+        return nullptr;
+    return OpenTable(kind, progress, feed->WaitsForStores());
 }
 
 // The table a load reads, with the progress bar ranged for it and the loader
@@ -276,34 +178,6 @@ void VelListLoadQueue::RangeProgress(VelDataTable* table, VelProgress* progress,
     }
 }
 
-VelDataTable* VelListLoadQueue::LoadCalls(VelCallListView* view, VelProgress* progress)
-{
-    if (m_app.IsClosing())
-        return nullptr;
-    m_callsGate.BeginLoad();
-    if (VelListView* list = m_app.ListOf(view)) {
-        list->BeginLoading();
-        view->ClearList();
-        list->EndLoading();
-    }
-    // Until the data thread has opened the call log the load waits for it.
-    return m_app.AreStoresOpen() ? OpenTable(VelListKind::kCalls, progress, true) : nullptr;
-}
-
-VelDataTable* VelListLoadQueue::LoadSms(VelSmsListView* view, VelProgress* progress)
-{
-    if (m_app.IsClosing())
-        return nullptr;
-    if (VelListView* list = m_app.ListOf(view)) {
-        list->BeginLoading();
-        view->ClearList();
-        list->EndLoading();
-    }
-    m_app.m_liveRows->ForgetLiveSms();
-    m_unreadBeforeLoad = m_app.m_liveRows->ResetUnread();
-    return m_app.AreStoresOpen() ? OpenTable(VelListKind::kMessages, progress, true) : nullptr;
-}
-
 void VelListLoadQueue::Cancel(VelListKind kind)
 {
     bool cancelled = false;
@@ -323,31 +197,20 @@ void VelListLoadQueue::Cancel(VelListKind kind)
 
 void VelListLoadQueue::StartLoad(VelListKind kind, VelKlView* view, VelProgress* progress)
 {
-    VelDataTable* table = nullptr;
-    const bool known = kind == VelListKind::kContacts || kind == VelListKind::kCalls || kind == VelListKind::kMessages;
+    VelListFeed* feed = FeedFor(kind);
+    if (!feed)
+        return;
     // A load still running for the same list would go on filling the list
     // this one has just cleared.
-    if (known && !m_app.IsClosing())
+    if (!m_run.IsClosing())
         Cancel(kind);
-    switch (kind) {
-    case VelListKind::kContacts:
-        table = LoadContacts(dynamic_cast<VelContactListView*>(view), progress);
-        break;
-    case VelListKind::kCalls:
-        table = LoadCalls(dynamic_cast<VelCallListView*>(view), progress);
-        break;
-    case VelListKind::kMessages:
-        table = LoadSms(dynamic_cast<VelSmsListView*>(view), progress);
-        break;
-    default:
-        return;
-    }
-    // A calls or messages load that waits for its store is given its table
-    // when the store is announced.
+    VelDataTable* table = BeginLoad(kind, view, progress);
+    // A load that waits for its store is given its table when the store is
+    // announced.
     if (table) {
         m_pending.push_back(VelPendingLoad{static_cast<int>(kind), progress, table});
-    } else if (kind != VelListKind::kContacts && !m_app.AreStoresOpen() && m_app.HaveFirstLoadsStarted() &&
-               !m_app.IsClosing()) {
+    } else if (feed->WaitsForStores() && !m_run.AreStoresOpen() && m_run.HaveFirstLoadsStarted() &&
+               !m_run.IsClosing()) {
         m_pending.push_back(VelPendingLoad{static_cast<int>(kind), progress, nullptr});
         if (Timer())
             Timer()->Start();
@@ -373,33 +236,16 @@ bool VelListLoadQueue::LoadStep(LONGLONG deadline)
         return false;
     }
     VelPendingLoad& load = m_pending.front();
-    bool done = true;
-    switch (load.List()) {
-    case VelListKind::kContacts:
-        done = ContactsStep(load, deadline);
-        break;
-    case VelListKind::kCalls:
-        done = CallsStep(load, deadline);
-        break;
-    case VelListKind::kMessages:
-        done = SmsStep(load, deadline);
-        break;
-    }
+    const bool done = FeedFor(load.List())->Step(load, deadline);
     if (!done || m_pending.empty())
         return false;
     VelPendingLoad finished = m_pending.front();
     m_pending.pop_front();
     if (finished.progress)
         finished.progress->SetPosition(finished.progress->GetRange());
-    m_app.m_dataThread->RetireTable(finished.table);
+    m_dataQueue.RetireTable(finished.table);
     NotePendingLoads();
-    if (finished.List() == VelListKind::kCalls) {
-        m_app.ReadMissedCallCount();
-    } else if (finished.List() == VelListKind::kMessages) {
-        const int32_t unread = m_app.GetUnreadSmsCount();
-        if (unread != m_unreadBeforeLoad)
-            m_app.UnreadSmsCountChanged.Emit(unread);
-    }
+    FeedFor(finished.List())->EndLoad();
     if (m_pending.empty() && Timer())
         Timer()->Stop();
     else if (!m_pending.front().table)
@@ -421,58 +267,13 @@ void VelListLoadQueue::LoaderTick(bool continuation)
     if (!continuation) {
         LoadStep(0);
     } else {
-        VelTimer* timer = Timer();
         // A stopped loader timer holds the loads.
-        if (m_pending.empty() || !timer || !timer->IsActive())
+        if (m_pending.empty() || !Timer() || !Timer()->IsActive())
             return;
         if (InputWaiting())
             return;  // the loader timer's tick, which comes after what waits, goes on
-        // While the continuations run, the timer is set back at each so that
-        // it does not cut in on them; it ticks once they stop.
-        timer->Start();
-        // One repaint for the whole tick: the units' own brackets nest in
-        // these, opened on the lists the units fill, as their loads come up.
-        VelListView* opened[4] = {};
-        size_t openedCount = 0;
-        auto open = [&](VelListView* list) {
-            if (!list || std::find(opened, opened + openedCount, list) != opened + openedCount)
-                return;
-            list->BeginLoading();
-            opened[openedCount++] = list;
-        };
-        // Rows are read up to the deadline, checked at each row: room is left
-        // for closing the brackets and, when one is due, painting, which cost
-        // about what they did lately.
         paintDue = LoadPaintDue();
-        // One stalled close or paint is remembered for a few ticks; a reserve
-        // that took the whole budget meanwhile would leave a row a tick, and
-        // a big load as many ticks as rows.
-        const LONGLONG reserve = std::min(std::max(m_lastTickClose, m_counterFrequency * kLeastCloseUs / 1000000) +
-                                              (paintDue ? m_lastLoadPaintCost : 0),
-                                          m_counterFrequency * (kLoaderBudgetUs - kLeastReadUs) / 1000000);
-        const LONGLONG deadline = start + m_counterFrequency * kLoaderBudgetUs / 1000000 - reserve;
-        do {
-            switch (m_pending.front().List()) {
-            case VelListKind::kContacts:
-                open(m_app.ListOf(m_app.GetFavoritesView()));
-                open(m_app.ListOf(m_app.GetContactListView()));
-                break;
-            case VelListKind::kCalls:
-                open(m_app.ListOf(m_app.GetCallListView()));
-                break;
-            case VelListKind::kMessages:
-                open(m_app.ListOf(m_app.GetSmsListView()));
-                break;
-            }
-            // A load's end has its own work (counts, captions): the next load
-            // starts in the next tick.
-            if (LoadStep(deadline))
-                break;
-        } while (!m_pending.empty() && m_pending.front().table && !m_app.IsClosing() && CounterNow() < deadline &&
-                 !InputWaiting());
-        close = CounterNow();
-        while (openedCount > 0)
-            opened[--openedCount]->EndLoading(false);
+        close = RunContinuation(start, paintDue);
     }
     const LONGLONG closed = CounterNow();
     // The last rows are painted at once.
@@ -488,6 +289,47 @@ void VelListLoadQueue::LoaderTick(bool continuation)
     NoteLoaderTick(CounterNow() - start);
 }
 
+LONGLONG VelListLoadQueue::RunContinuation(LONGLONG start, bool paintDue)
+{
+    // While the continuations run, the timer is set back at each so that
+    // it does not cut in on them; it ticks once they stop.
+    Timer()->Start();
+    // One repaint for the whole tick: the units' own brackets nest in
+    // these, opened on the lists the units fill, as their loads come up.
+    VelListView* opened[4] = {};
+    size_t openedCount = 0;
+    auto open = [&](VelListView* list) {
+        if (!list || std::find(opened, opened + openedCount, list) != opened + openedCount)
+            return;
+        list->BeginLoading();
+        opened[openedCount++] = list;
+    };
+    // Rows are read up to the deadline, checked at each row: room is left
+    // for closing the brackets and, when one is due, painting, which cost
+    // about what they did lately. One stalled close or paint is remembered
+    // for a few ticks; a reserve that took the whole budget meanwhile would
+    // leave a row a tick, and a big load as many ticks as rows.
+    const LONGLONG reserve = std::min(std::max(m_lastTickClose, m_counterFrequency * kLeastCloseUs / 1000000) +
+                                          (paintDue ? m_lastLoadPaintCost : 0),
+                                      m_counterFrequency * (kLoaderBudgetUs - kLeastReadUs) / 1000000);
+    const LONGLONG deadline = start + m_counterFrequency * kLoaderBudgetUs / 1000000 - reserve;
+    do {
+        VelListView* lists[2] = {};
+        const int count = FeedFor(m_pending.front().List())->Lists(lists);
+        for (int i = 0; i < count; ++i)
+            open(lists[i]);
+        // A load's end has its own work (counts, captions): the next load
+        // starts in the next tick.
+        if (LoadStep(deadline))
+            break;
+    } while (!m_pending.empty() && m_pending.front().table && !m_run.IsClosing() && CounterNow() < deadline &&
+             !InputWaiting());
+    const LONGLONG close = CounterNow();
+    while (openedCount > 0)
+        opened[--openedCount]->EndLoading(false);
+    return close;
+}
+
 // The progress bars invalidate their hosts: the loop would paint them only
 // once no continuation is queued, so they are painted here. False when
 // something other than this window's paint still waits.
@@ -496,7 +338,7 @@ bool VelListLoadQueue::FlushLoadPaints(bool mayWait)
     DWORD waiting = HIWORD(::GetQueueStatus(kWaitingInput | QS_PAINT));
     if (mayWait)
         return (waiting & kWaitingInput) == 0;
-    VelMainWindow* window = m_app.GetMainKlWindow();
+    VelMainWindow* window = m_views.Window();
     if ((waiting & QS_PAINT) && window && window->GetHandle()) {
         const LONGLONG from = CounterNow();
         ::UpdateWindow(window->GetHandle());
@@ -523,21 +365,20 @@ void VelListLoadQueue::NoteLoaderTick(LONGLONG ticks)
     if (!m_firstRowsPainted) {
         // The lists paint when their loading bracket closes, at the end of
         // the unit or of the tick.
-        VelMainView* main = m_app.GetMainView();
-        VelListView* current = main ? m_app.ListOf(main->GetListTabView(m_app.GetCurrentTab())) : nullptr;
+        VelListView* current = m_views.ListOfTab(m_views.GetCurrentTab());
         if (current && !current->GetItems().empty()) {
             m_firstRowsPainted = true;
-            VelKlApplication::LogStartupMilestone(L"first rows painted");
+            LogStartupMilestone(L"first rows painted");
         }
     }
-    if (m_pending.empty() && m_app.AreStoresOpen()) {
+    if (m_pending.empty() && m_run.AreStoresOpen()) {
         m_loadedOnce = true;
         wchar_t line[128];
         _snwprintf(line, 127, L"VelKlApplication: longest loader tick %.2f ms; loader ticks %d.\n", m_longestTickMs,
                    m_loaderTicks);
         line[127] = 0;
         VelDebugLog(line);
-        VelKlApplication::LogStartupMilestone(L"all lists loaded");
+        LogStartupMilestone(L"all lists loaded");
     }
 }
 
@@ -547,10 +388,10 @@ void VelListLoadQueue::NoteLoaderTick(LONGLONG ticks)
 // loads up again after them.
 void VelListLoadQueue::PostLoadMore()
 {
-    if (m_loadMorePosted || m_pending.empty() || m_app.IsClosing() || !Timer() || !Timer()->IsActive())
+    if (m_loadMorePosted || m_pending.empty() || m_run.IsClosing() || !Timer() || !Timer()->IsActive())
         return;
     m_loadMorePosted = true;
-    VelControlCore::Instance->PostUserMessage(VelKlApplication::kRequestLoadMore, &m_app, 0);
+    m_post.Post(VelShellMessage::kLoadMore);
 }
 
 void VelListLoadQueue::NotePendingLoads()
@@ -563,76 +404,9 @@ void VelListLoadQueue::NotePendingLoads()
         else
             VelListView::ReleaseWaitCursor();
     }
-    const bool loading = std::any_of(m_pending.begin(), m_pending.end(),
-                                     [](const VelPendingLoad& load) { return load.List() == VelListKind::kCalls; });
-    if (m_callsGate.SetLoading(loading) && !m_app.IsClosing())
-        if (VelCallListView* calls = m_app.GetCallListView())
-            m_app.PostDataRequest(VelListLoader::kCallLogRequest, calls, kCeDbRecordChanged, 0);
-}
-
-bool VelListLoadQueue::ContactsStep(VelPendingLoad& load, LONGLONG deadline)
-{
-    VelListView* contacts = m_app.ListOf(m_app.GetContactListView());
-    VelListView* favorites = m_app.ListOf(m_app.GetFavoritesView());
-    if (favorites)
-        favorites->BeginLoading();
-    if (contacts)
-        contacts->BeginLoading();
-    bool done = false;
-    for (int row = 0; row < VelKlApplication::kRowsPerTick; ++row) {
-        std::unique_ptr<VelDataItem> entry(NextEntry(load.table));
-        VelContactItem* contact = dynamic_cast<VelContactItem*>(entry.get());
-        if (!contact || m_app.IsClosing()) {
-            done = true;
-            break;
-        }
-        entry.release();
-        const bool favorite = contact->GetFavorite();
-        if (m_app.m_liveRows->TakeLiveContact(contact->GetId())) {
-            // Listed already by its creation's notification.
-            delete contact;
-            Advance(load.table, load.progress);
-            continue;
-        }
-        if (contacts)
-            contacts->AddItem(new VelContactListViewItem(contact));
-        else
-            delete contact;
-        if (favorite && favorites) {
-            std::unique_ptr<VelDataItem> second(load.table->GetEntry());
-            if (VelContactItem* copy = dynamic_cast<VelContactItem*>(second.get())) {
-                second.release();
-                favorites->AddItem(new VelContactListViewItem(copy));
-            }
-        }
-        Advance(load.table, load.progress);
-        if (Overdue(deadline))
-            break;
+    for (VelListFeed* feed : m_feeds) {
+        const VelListKind kind = feed->Kind();
+        feed->NotePending(std::any_of(m_pending.begin(), m_pending.end(),
+                                      [kind](const VelPendingLoad& load) { return load.List() == kind; }));
     }
-    if (contacts)
-        contacts->EndLoading();
-    if (favorites)
-        favorites->EndLoading();
-    return done;
-}
-
-bool VelListLoadQueue::CallsStep(VelPendingLoad& load, LONGLONG deadline)
-{
-    return LoadDatedRows<VelCallItem, VelCallListViewItem>(load, m_app.ListOf(m_app.GetCallListView()), m_app, deadline,
-                                                           [](VelCallItem*) { return true; });
-}
-
-bool VelListLoadQueue::SmsStep(VelPendingLoad& load, LONGLONG deadline)
-{
-    VelLiveRows& live = *m_app.m_liveRows;
-    return LoadDatedRows<VelSmsItem, VelSmsListViewItem>(load, m_app.ListOf(m_app.GetSmsListView()), m_app, deadline,
-                                                         [&live](VelSmsItem* message) {
-                                                             // A notification listed it during the load.
-                                                             if (live.TakeLiveSms(message->GetEntryId()))
-                                                                 return false;
-                                                             // Read with the row a moment ago.
-                                                             if (message->WasUnreadWhenRead())
-                                                                 live.TrackUnread(message->GetEntryId(), true);
-                                                             return true;
-                                                         });
 }

@@ -1,70 +1,35 @@
+// The scheduler of the lists' loads: pending loads, their budget, the loader timer, paint pacing, the wait cursor.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
-#include "VelCriticalSection.h"
 #include "VelListKind.h"
 #include "VelPendingLoad.h"
-#include "VelScopedLock.h"
 
-class VelCallListView;
-class VelContactListView;
 class VelDataTable;
-class VelKlApplication;
+class VelDataThreadQueue;
 class VelKlView;
+class VelListFeed;
 class VelListView;
-class VelSmsListView;
+class VelProgress;
+class VelRunState;
+class VelShellPost;
+class VelShellViews;
 class VelTimer;
 
-// While a calls load runs the data thread leaves the call list alone and
-// notes that the log changed; each load's start counts one generation.
-//
-// Lock: m_lock guards these four fields; the data thread takes a list's own
-// lock inside it, never the other way round.
-class VelCallsLoadGate {
-public:
-    VelCallsLoadGate() : m_loading(false), m_changedWhileLoading(false), m_generation(0) {}
-
-    // On the UI thread: a calls load begins.
-    void BeginLoad();
-    // On the UI thread, from the pending loads: whether a calls load runs.
-    // True when one ended with a change of the log held back.
-    bool SetLoading(bool loading);
-    // On the data thread: false while a load runs (the change is noted),
-    // else the generation the list is of.
-    bool Enter(uint32_t* generation);
-    // Runs `apply` when no load began since `generation`, with the gate held,
-    // so that none can begin while it changes the list; else notes the change.
-    template <class Apply>
-    void ApplyIfCurrent(uint32_t generation, Apply apply)
-    {
-        VelScopedLock lock(&m_lock);
-        if (m_loading || m_generation != generation) {
-            m_changedWhileLoading = true;
-            return;
-        }
-        apply();
-    }
-
-private:
-    VelCriticalSection m_lock;
-    bool m_loading;
-    bool m_changedWhileLoading;
-    uint32_t m_generation;
-};
-
-// The loads of the lists: a load empties its list, ranges the bar and queues
-// a pending load; the loader timer's tick reads one unit of rows of the first,
-// and a posted continuation as many units as fit its budget. A calls or
-// messages load asked for before the data thread opened its store waits,
-// table-less, until the store is announced. UI thread only, but for the
-// calls gate.
+// The loads of the lists: a load has its list's feed empty the list, ranges
+// the bar and queues a pending load; the loader timer's tick reads one unit
+// of rows of the first, and a posted continuation as many units as fit its
+// budget. A load whose feed waits for the data thread's other stores, asked
+// for before they opened, waits table-less until they are announced. What a
+// list's rows are, and what its load's end tells, are its feed's. UI thread.
 class VelListLoadQueue {
 public:
     enum : int { kProgressCap = 200 };
-    // A posted continuation runs units of up to kRowsPerTick rows back to
+    // A posted continuation runs units of up to a feed's kRowsPerTick rows back to
     // back, and closes their lists' loading brackets and paints, within this
     // (room is left under 8 ms for a slow row or paint), and only while no
     // input or timer waits.
@@ -81,11 +46,15 @@ public:
         kLoadPaintGapUs = 100000
     };
 
-    explicit VelListLoadQueue(VelKlApplication& app);
+    // The feeds in the order of the first loads.
+    VelListLoadQueue(const VelShellViews& views, const VelRunState& run, const VelShellPost& post,
+                     VelDataThreadQueue& dataQueue, const std::vector<VelListFeed*>& feeds);
     ~VelListLoadQueue();
     VelListLoadQueue(const VelListLoadQueue&) = delete;
     VelListLoadQueue& operator=(const VelListLoadQueue&) = delete;
 
+    // The timer whose ticks run the loads; the application's.
+    void SetTimer(VelTimer* timer) { m_timer = timer; }
     // The counter's frequency and the first guess of a tick's close.
     void StartTiming();
     // After the first frame: the lists load from then on, so the wait cursor
@@ -93,10 +62,10 @@ public:
     void AwaitFirstLoads();
     void StartFirstLoads();
     void StartLoad(VelListKind kind, VelKlView* view, VelProgress* progress);
-    VelDataTable* LoadContacts(VelContactListView* view, VelProgress* progress);
-    VelDataTable* LoadCalls(VelCallListView* view, VelProgress* progress);
-    VelDataTable* LoadSms(VelSmsListView* view, VelProgress* progress);
-    // One unit of the first pending load: up to the application's kRowsPerTick rows, fewer when
+    // A load's start without its queueing: the feed's lists emptied and the
+    // table opened, null while closing or while the store is still to open.
+    VelDataTable* BeginLoad(VelListKind kind, VelKlView* view, VelProgress* progress);
+    // One unit of the first pending load: up to its feed's kRowsPerTick rows, fewer when
     // the counter passes `deadline` (none when zero). True when it ended a load.
     bool LoadStep(LONGLONG deadline);
     // A loader tick: the timer's runs one unit, a posted continuation as many
@@ -113,31 +82,33 @@ public:
 
     const std::list<VelPendingLoad>& GetPending() const { return m_pending; }
     double GetLongestTickMs() const { return m_longestTickMs; }
-    VelCallsLoadGate& GetCallsGate() { return m_callsGate; }
 
 private:
-    VelTimer* Timer() const;
-    VelListView* ListFor(VelListKind kind) const;
+    VelTimer* Timer() const { return m_timer; }
+    VelListFeed* FeedFor(VelListKind kind) const;
     void HoldForStores();
     void PostLoadMore();
     // mayWait: the paint waits for a later continuation, one it is due in
     // (see kLoadPaintGapUs) and that left room for it.
     bool FlushLoadPaints(bool mayWait = false);
     bool LoadPaintDue() const;
+    // A posted continuation's units, up to the budget's deadline less what
+    // closing and painting will cost; when the closing began.
+    LONGLONG RunContinuation(LONGLONG start, bool paintDue);
     void NoteLoaderTick(LONGLONG ticks);
     void Cancel(VelListKind kind);
-    // On the UI thread, whenever the pending loads changed: a calls load that
-    // ended, or was dropped, hands over to the changes it held back, and the
-    // wait cursor is held while any load is pending.
+    // On the UI thread, whenever the pending loads changed: each feed hears
+    // whether a load of it is pending, and the wait cursor is held while any is.
     void NotePendingLoads();
     VelDataTable* OpenTable(VelListKind kind, VelProgress* progress, bool capped);
     static void RangeProgress(VelDataTable* table, VelProgress* progress, bool capped);
-    // One unit of the first pending load; true when it is done.
-    bool ContactsStep(VelPendingLoad& load, LONGLONG deadline);
-    bool CallsStep(VelPendingLoad& load, LONGLONG deadline);
-    bool SmsStep(VelPendingLoad& load, LONGLONG deadline);
 
-    VelKlApplication& m_app;
+    const VelShellViews& m_views;
+    const VelRunState& m_run;
+    const VelShellPost& m_post;
+    VelDataThreadQueue& m_dataQueue;
+    std::vector<VelListFeed*> m_feeds;
+    VelTimer* m_timer;
     std::list<VelPendingLoad> m_pending;
     // A continuation of the loads is queued.
     bool m_loadMorePosted;
@@ -155,6 +126,4 @@ private:
     // When the loader last painted, and what its paints cost lately, alike.
     LONGLONG m_lastLoadPaint;
     LONGLONG m_lastLoadPaintCost;
-    int32_t m_unreadBeforeLoad;
-    VelCallsLoadGate m_callsGate;
 };

@@ -6,17 +6,18 @@
 
 #include "VelContactItem.h"
 #include "VelContactListView.h"
-#include "VelContactListViewItem.h"
 #include "VelContextMenu.h"
 #include "VelCreateDataTable.h"
 #include "VelDataTable.h"
 #include "VelFavoritesView.h"
-#include "VelKlApplication.h"
 #include "VelListView.h"
 #include "VelLocalizedStrings.h"
 #include "VelMainView.h"
 #include "VelMainWindow.h"
 #include "VelPoomSession.h"
+#include "VelRunState.h"
+#include "VelShellCounts.h"
+#include "VelShellViews.h"
 #include "VelSmsComposer.h"
 #include "VelSmsItem.h"
 #include "VelSmsListView.h"
@@ -35,25 +36,20 @@ const int kMenuMarkAllRead = 0;
 
 void VelListMenu::OnButton(VelToolbar* titleBar, VelToolbarItem* button)
 {
-    VelMainWindow* window = m_app.GetMainKlWindow();
+    VelMainWindow* window = m_views.Window();
     if (!button || !window)
         return;
     const int id = button->GetId();
-    if (id == VelKlApplication::kNewContactButtonId) {
+    if (id == VelContactListView::kNewContactButtonId) {
         delete CreateNewContact(window->GetHandle());
         return;
     }
-    if (id != VelKlApplication::kListMenuButtonId)
+    if (id != VelContactListView::kMenuButtonId)
         return;
 
-    const int tab = m_app.GetCurrentTab();
-    VelListView* list = nullptr;
-    if (tab == VelMainView::kFavoritesPageId)
-        list = m_app.ListOf(m_app.GetFavoritesView());
-    else if (tab == VelMainView::kContactsPageId)
-        list = m_app.ListOf(m_app.GetContactListView());
-    else if (tab == VelMainView::kSmsPageId)
-        list = m_app.ListOf(m_app.GetSmsListView());
+    // The calls tab has no list menu.
+    const int tab = m_views.GetCurrentTab();
+    VelListView* list = tab != VelMainView::kCallsPageId ? m_views.ListOfTab(tab) : nullptr;
     if (!list)
         return;
 
@@ -61,7 +57,7 @@ void VelListMenu::OnButton(VelToolbar* titleBar, VelToolbarItem* button)
     const bool messages = tab == VelMainView::kSmsPageId;
     const bool selection = !list->GetSelection().empty();
     if (messages) {
-        menu.AddString(LoadLocalizedString(kStrMarkAllRead), m_app.GetUnreadSmsCount() != 0);
+        menu.AddString(LoadLocalizedString(kStrMarkAllRead), m_counts.GetUnread() != 0);
     } else {
         menu.AddString(LoadLocalizedString(kStrNewMessage), true);
         menu.AddString(LoadLocalizedString(kStrMessageSelected), selection);
@@ -92,7 +88,7 @@ void VelListMenu::MarkAllRead(VelListView* list)
     if (!table)
         return;
     list->BeginLoading();
-    while (!m_app.IsClosing()) {
+    while (!m_run.IsClosing()) {
         std::unique_ptr<VelDataItem> entry(table->GetEntry());
         VelSmsItem* message = dynamic_cast<VelSmsItem*>(entry.get());
         if (!message)
@@ -107,15 +103,11 @@ void VelListMenu::MarkAllRead(VelListView* list)
 void VelListMenu::MessageSelected(VelListView* list)
 {
     std::wstring recipients;
-    const std::vector<VelItem*> selected = list->GetSelection();
-    for (VelItem* item : selected) {
-        VelContactListViewItem* row = dynamic_cast<VelContactListViewItem*>(item);
-        if (!row || !row->GetContact())
-            continue;
-        const std::wstring mobile = row->GetContact()->GetMobileNumber();
+    for (VelContactItem* contact : SelectedContacts(list)) {
+        const std::wstring mobile = contact->GetMobileNumber();
         if (mobile.empty())
             continue;
-        recipients += FormatSmsRecipient(mobile, std::wstring(row->GetContact()->GetDisplayNameText()));
+        recipients += FormatSmsRecipient(mobile, std::wstring(contact->GetDisplayNameText()));
         recipients += L";";
     }
     StartSmsComposer(recipients);

@@ -1,7 +1,9 @@
 #pragma once
 
-class VelKlApplication;
 class VelListView;
+class VelRunState;
+class VelShellCounts;
+class VelShellViews;
 class VelToolbar;
 class VelToolbarItem;
 
@@ -9,7 +11,10 @@ class VelToolbarItem;
 // new contact, and the list menu of the current tab with its commands.
 class VelListMenu {
 public:
-    explicit VelListMenu(VelKlApplication& app) : m_app(app) {}
+    VelListMenu(const VelShellViews& views, const VelRunState& run, const VelShellCounts& counts)
+        : m_views(views), m_run(run), m_counts(counts)
+    {
+    }
 
     void OnButton(VelToolbar* titleBar, VelToolbarItem* button);
 
@@ -19,5 +24,7 @@ private:
     void MarkAllRead(VelListView* list);
     void MessageSelected(VelListView* list);
 
-    VelKlApplication& m_app;
+    const VelShellViews& m_views;
+    const VelRunState& m_run;
+    const VelShellCounts& m_counts;
 };

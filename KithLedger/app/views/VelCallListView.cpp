@@ -25,6 +25,7 @@ VelCallListView::VelCallListView(VelObject* parent, const std::string& name)
         TabImageIds images;
         VelListView::Predicate predicate;
     };
+    ItemActivated.Connect(this, &VelCallListView::RaiseCallActivated);
     const FilterRow rows[] = {
         {kStrAllCalls, kAllCallsImages, nullptr},
         {kStrOutgoingCalls,
@@ -68,4 +69,16 @@ void VelCallListView::RequestRefresh(uint32_t code, uint32_t recordId)
 {
     if (VelListLoader* loader = VelListLoader::Current())
         loader->PostDataRequest(VelListLoader::kCallLogRequest, this, code, recordId);
+}
+
+void VelCallListView::RaiseCallActivated(VelItem* item)
+{
+    if (VelCallListViewItem* row = CallRowOf(item))
+        CallActivated.Emit(row);
+}
+
+VelCallListViewItem* CallRowOf(VelItem* item)
+{
+    VelCallListViewItem* row = dynamic_cast<VelCallListViewItem*>(item);
+    return row && row->GetCall() ? row : nullptr;
 }

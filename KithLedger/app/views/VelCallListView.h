@@ -1,10 +1,12 @@
 #pragma once
 #include "VelListTabView.h"
+#include "VelSignal.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class VelCallListViewItem;
 class VelDateTime;
 
 // The calls tab: the call log, newest first, under date headers. A tap on the
@@ -31,6 +33,9 @@ public:
     // A date header, its date read back from the key.
     VelGroupItem* CreateGroupItem(const std::wstring& label, const std::wstring& key) const;
 
+    // A call row tapped.
+    VelSignal<VelCallListViewItem*> CallActivated;
+
 protected:
     void OnTabTappedAgain() override;
 
@@ -40,6 +45,11 @@ private:
         VelListView::Predicate predicate;
     };
 
+    void RaiseCallActivated(VelItem* item);
+
     std::vector<FilterRecord> m_filters;
     int m_filterIndex;
 };
+
+// The row when it is a call row with its call, else null.
+VelCallListViewItem* CallRowOf(VelItem* item);

@@ -95,6 +95,7 @@ VelContactListView::VelContactListView(VelObject* parent, const std::string& nam
     : VelListTabView(kViewId, kPageId, kLook, nullptr, parent, name), m_tabState(-1), m_reserved(0)
 {
     SetListFlag(kListFlag);
+    ItemActivated.Connect(this, &VelContactListView::RaiseContactActivated);
 
     struct StateRow {
         unsigned title;
@@ -196,4 +197,27 @@ void VelContactListView::ApplyTabState()
     list->SetGrouping(state.grouping);
     // A new grouping starts at its first group, not at the old one's offset.
     list->ScrollToCell(VelPoint(0, 0));
+}
+
+void VelContactListView::RaiseContactActivated(VelItem* item)
+{
+    if (VelContactListViewItem* row = ContactRowOf(item))
+        ContactActivated.Emit(row);
+}
+
+VelContactListViewItem* ContactRowOf(VelItem* item)
+{
+    VelContactListViewItem* row = dynamic_cast<VelContactListViewItem*>(item);
+    return row && row->GetContact() ? row : nullptr;
+}
+
+std::vector<VelContactItem*> SelectedContacts(const VelListView* list)
+{
+    std::vector<VelContactItem*> contacts;
+    if (!list)
+        return contacts;
+    for (VelItem* item : list->GetSelection())
+        if (VelContactListViewItem* row = ContactRowOf(item))
+            contacts.push_back(row->GetContact());
+    return contacts;
 }

@@ -2,11 +2,14 @@
 #include "VelContactGrouping.h"
 #include "VelListTabView.h"
 #include "VelListView.h"
+#include "VelSignal.h"
 
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+class VelContactItem;
 
 // The contacts tab: every contact in a list grouped by the first letter of
 // the name, by company or by category. A tap on the tab while it is current
@@ -30,6 +33,9 @@ public:
     // -1 until the window has been created.
     int GetTabState() const { return m_tabState; }
 
+    // A contact row tapped.
+    VelSignal<VelContactListViewItem*> ContactActivated;
+
 protected:
     void OnTabTappedAgain() override;
     void SetUpList(VelListView& list) override;
@@ -41,6 +47,7 @@ private:
     };
 
     void ApplyTabState();
+    void RaiseContactActivated(VelItem* item);
 
     int m_tabState;
     std::vector<TabState> m_tabStates;
@@ -52,3 +59,8 @@ private:
 VelListView::Predicate FindContactItemId(int32_t id);
 // That row in the list, or null; the favourites' rows are found the same way.
 VelContactListViewItem* FindContactRowIn(VelListView* list, int32_t id);
+
+// The row when it is a contact row with its contact, else null.
+VelContactListViewItem* ContactRowOf(VelItem* item);
+// The contacts of the list's selected rows, in the order selected.
+std::vector<VelContactItem*> SelectedContacts(const VelListView* list);

@@ -48,6 +48,13 @@ bool CompareFavoriteNames(const VelGroupItem::ItemPtr& a, const VelGroupItem::It
 VelFavoritesView::VelFavoritesView(VelObject* parent, const std::string& name)
     : VelListTabView(kViewId, kPageId, kLook, MakeFavoritesGrouping(), parent, name)
 {
+    ItemActivated.Connect(this, &VelFavoritesView::RaiseContactActivated);
+}
+
+void VelFavoritesView::RaiseContactActivated(VelItem* item)
+{
+    if (VelContactListViewItem* row = ContactRowOf(item))
+        ContactActivated.Emit(row);
 }
 
 VelFavoritesView::~VelFavoritesView() = default;

@@ -1,5 +1,6 @@
 #pragma once
 #include "VelListTabView.h"
+#include "VelSignal.h"
 
 #include <string>
 #include <utility>
@@ -19,8 +20,14 @@ public:
     const wchar_t* GetClassName() const override;
     VelContactListViewItem* FindContactRow(int32_t id) const override;
 
+    // A favourite's row tapped.
+    VelSignal<VelContactListViewItem*> ContactActivated;
+
 protected:
     void SetUpList(VelListView& list) override;
+
+private:
+    void RaiseContactActivated(VelItem* item);
 };
 
 // Every row goes into the one favourites group.

@@ -22,6 +22,14 @@ constexpr VelListTabView::Look kLook = {
 VelSmsListView::VelSmsListView(VelObject* parent, const std::string& name)
     : VelListTabView(kViewId, kPageId, kLook, MakeDateGrouping(), parent, name)
 {
+    ItemActivated.Connect(this, &VelSmsListView::RaiseMessageActivated);
+}
+
+void VelSmsListView::RaiseMessageActivated(VelItem* item)
+{
+    VelSmsListViewItem* row = dynamic_cast<VelSmsListViewItem*>(item);
+    if (row && row->GetMessage())
+        MessageActivated.Emit(row);
 }
 
 VelSmsListView::~VelSmsListView() = default;

@@ -1,6 +1,7 @@
 #pragma once
 #include "VelListTabView.h"
 #include "VelListView.h"
+#include "VelSignal.h"
 
 #include <string>
 #include <vector>
@@ -22,6 +23,12 @@ public:
 
     // A new load of every message (the date changed).
     void StartLoad(const VelDateTime* today);
+
+    // A message row tapped.
+    VelSignal<VelSmsListViewItem*> MessageActivated;
+
+private:
+    void RaiseMessageActivated(VelItem* item);
 };
 
 // Finds the row whose message has these entry-id bytes.

@@ -219,8 +219,6 @@ HRESULT PimContact::OpenProperty(ULONG propid, DWORD access, IStream** stream)
     return *stream ? S_OK : E_OUTOFMEMORY;
 }
 
-// ---------------------------------------------------------------- the picture's stream
-
 PictureStream::PictureStream(const std::wstring& picture) : m_picture(picture) {}
 
 HRESULT PictureStream::InterfaceTable(REFIID riid, void** out)

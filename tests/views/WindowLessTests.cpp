@@ -150,9 +150,6 @@ protected:
     PartHost host;
 };
 
-// ---------------------------------------------------------------------------
-// VelBaseWindowLess
-
 TEST(BaseWindowLess, StartsVisibleWithAnEmptyRectangleAndHitsOnlyInsideIt)
 {
     PartHost host;
@@ -215,9 +212,6 @@ TEST_F(HostedTest, APartWithoutARectangleRepaintsNothing)
     EXPECT_EQ(RepaintCount(), 1u);
     EXPECT_EQ(VelRect(host.paints.back()), VelRect(0, 0, 100, 30)) << "only the part's own rectangle";
 }
-
-// ---------------------------------------------------------------------------
-// VelProgressWindowLess
 
 // Set up as the list view does: range 100, hidden, auto-hide, a thin bar
 // 100 pixels wide across the host's top.
@@ -412,9 +406,6 @@ TEST_F(ProgressTest, TheFillIsTruncatedAlongEitherAxis)
     }
 }
 
-// ---------------------------------------------------------------------------
-// VelStaticWindowLess
-
 class StaticTest : public HostedTest {
 protected:
     StaticTest() : picture(SolidBitmap(30, 20, kRed)), font(L"Tahoma", 12, 700, VelFont::Plain) {}
@@ -507,9 +498,6 @@ TEST_F(StaticTest, AHiddenPartDrawsNothing)
     EXPECT_EQ(RepaintCount(), 1u);
     EXPECT_TRUE(Snapshot(window).Lit(InWindow(VelRect(0, 0, 120, 30))).IsEmpty());
 }
-
-// ---------------------------------------------------------------------------
-// VelButtonWindowLess
 
 // Notes how often the button drew its content.
 class CountingButton : public VelButtonWindowLess {

@@ -16,8 +16,6 @@
 
 namespace {
 
-const wchar_t kDefaultGroupName[] = L"(Unclassified)";
-
 bool HasArea(const RECT& rect) { return rect.right != rect.left && rect.bottom != rect.top; }
 
 }  // namespace
@@ -43,18 +41,17 @@ VelGridView::Lock::~Lock()
 }
 
 VelGridView::VelGridView(VelObject* owner, const std::string& name)
-    : VelControl(owner, name), m_groupComparator(nullptr), m_groupsInOrder(1), m_settings(),
-      m_layout(m_groups, m_settings),
+    : VelControl(owner, name), m_settings(), m_layout(m_items.GetGroups(), m_settings),
       m_selection(
           m_layout,
           [this](VelItem* item, const VelPoint& cell, bool invalidate) { QueueItemRedraw(item, cell, invalidate); },
           [this] { RaiseSelectionChanged(); }),
-      m_layoutDirty(1), m_painter(nullptr), m_collapsibleGroups(0), m_spareFlag(1), m_groupSortMode(kSortNone),
-      m_defaultGroupName(kDefaultGroupName), m_labelTop(0), m_labelMode(kLabelAlways), m_lockDepth(0),
-      m_hasDeferred(0), m_deferredArea{0, 0, 0, 0}, m_updateSuspended(0), m_labelTimer(nullptr), m_pressTimer(nullptr),
-      m_labelShown(0), m_repaintPending(0), m_scrollbar(nullptr), m_mouseCaptured(0), m_bottomClearance(0)
+      m_layoutDirty(1), m_painter(nullptr), m_collapsibleGroups(0), m_spareFlag(1), m_labelTop(0),
+      m_labelMode(kLabelAlways), m_lockDepth(0), m_hasDeferred(0), m_deferredArea{0, 0, 0, 0}, m_updateSuspended(0),
+      m_labelTimer(nullptr), m_pressTimer(nullptr), m_labelShown(0), m_repaintPending(0), m_scrollbar(nullptr),
+      m_mouseCaptured(0), m_bottomClearance(0)
 {
-    AddGroup(MakeDefaultGroup(m_defaultGroupName));
+    AddGroup(VelGridItems::MakeDefaultGroup(m_items.GetDefaultGroupName()));
 }
 
 VelGridView::~VelGridView()
@@ -68,12 +65,11 @@ VelGridView::~VelGridView()
         m_pressTimer->Stop();
     if (m_painter)
         m_painter->ForgetAll();
-    m_groups.clear();
+    m_items.RemoveAllGroups();
     delete m_painter;
     m_painter = nullptr;
     m_redrawQueue.clear();
-    m_keys.clear();
-    m_owners.Clear();
+    m_items.RemoveAllItems();
 }
 
 const wchar_t* VelGridView::GetClassName() const { return L"VelGridView"; }
@@ -266,8 +262,7 @@ void VelGridView::InvalidateChanges()
 void VelGridView::PutGroupsInOrder()
 {
     Lock lock(this);
-    for (const GroupPtr& group : m_groups)
-        group->PutInOrder();
+    m_items.PutGroupsInOrder();
 }
 
 void VelGridView::SetFullRepaint(bool full)
@@ -541,17 +536,13 @@ void VelGridView::SetHideEmptyGroups(bool on) { Store(m_settings.hideEmptyGroups
 void VelGridView::SetGroupSortMode(int mode)
 {
     Lock lock(this);
-    if (mode != m_groupSortMode)
-        m_groupsInOrder = 0;
-    m_groupSortMode = mode;
+    m_items.SetGroupSortMode(mode);
 }
 
 void VelGridView::SetGroupComparator(GroupComparator comparator)
 {
     Lock lock(this);
-    if (comparator != m_groupComparator)
-        m_groupsInOrder = 0;
-    m_groupComparator = comparator;
+    m_items.SetGroupComparator(comparator);
 }
 
 void VelGridView::SetGroupLabels(bool on) { Store(m_settings.groupLabels, on); }
@@ -559,3 +550,162 @@ void VelGridView::SetGroupLabels(bool on) { Store(m_settings.groupLabels, on); }
 void VelGridView::SetLabelTop(int top) { Store(m_labelTop, top); }
 
 void VelGridView::SetLabelMode(int mode) { Store(m_labelMode, mode); }
+
+VelGroupItem* VelGridView::FindGroup(const std::wstring& name)
+{
+    Lock lock(this);
+    return m_items.FindGroup(name);
+}
+
+VelGroupItem* VelGridView::GetDefaultGroup() { return FindGroup(m_items.GetDefaultGroupName()); }
+
+void VelGridView::AddGroup(VelGroupItem* group)
+{
+    Lock lock(this);
+    if (m_items.AddGroup(group))
+        NoteGroupAdded(group);
+    else
+        SetLayoutDirty(true);
+}
+
+DWORD VelGridView::RemoveGroup(VelGroupItem* group)
+{
+    Lock lock(this);
+    const GroupPtr removed = m_items.RemoveGroup(group);
+    if (!removed)
+        return kStatusGroupNotHeld;
+    ForgetItem(group);
+    SetLayoutDirty(true);
+    return 0;
+}
+
+void VelGridView::RemoveAllGroups()
+{
+    Lock lock(this);
+    for (const GroupPtr& group : m_items.GetGroups())
+        ForgetItem(group.get());
+    m_items.RemoveAllGroups();
+    SetLayoutDirty(true);
+}
+
+void VelGridView::SortGroups()
+{
+    Lock lock(this);
+    m_items.SortGroups();
+    SetLayoutDirty(true);
+}
+
+void VelGridView::ExpandAllGroups()
+{
+    Lock lock(this);
+    m_items.SetAllCollapsed(false);
+    SetLayoutDirty(true);
+}
+
+void VelGridView::CollapseAllGroups()
+{
+    Lock lock(this);
+    m_items.SetAllCollapsed(true);
+    SetLayoutDirty(true);
+}
+
+int VelGridView::GetGroupRowCount(VelGroupItem* group)
+{
+    Lock lock(this);
+    return group ? VelGridItems::RowsFor(group->GetChildCount(), m_settings.columns) : 0;
+}
+
+VelItem* VelGridView::GetItemInGroupAt(VelGroupItem* group, int column, int row)
+{
+    Lock lock(this);
+    return m_items.GetItemInGroupAt(group, column, row, m_settings.columns);
+}
+
+VelItemIterator VelGridView::GetItemIterator()
+{
+    Lock lock(this);
+    return VelItemIterator(m_items.GetGroups());
+}
+
+void VelGridView::AddItem(VelItem* item)
+{
+    Lock lock(this);
+    VelGroupItem* group = FindGroup(m_items.GetDefaultGroupName());
+    if (!group) {
+        // Every group went, the default one too: items without a group of their own need it back.
+        group = VelGridItems::MakeDefaultGroup(m_items.GetDefaultGroupName());
+        AddGroup(group);
+    }
+    AddItemToGroup(item, group);
+}
+
+void VelGridView::AddItemToGroup(VelItem* item, VelGroupItem* group)
+{
+    Lock lock(this);
+    // While updates wait, many rows come at once.
+    const VelGridItems::Filing filing =
+        m_updateSuspended ? VelGridItems::Filing::Appended : VelGridItems::Filing::Sorted;
+    if (m_items.AddItemToGroup(item, group, filing))
+        NoteInserted(item, group);
+    else
+        SetLayoutDirty(true);
+}
+
+void VelGridView::ForgetItem(const VelItem* item)
+{
+    m_selection.Forget(item);
+    m_redrawQueue.erase(
+        std::remove_if(m_redrawQueue.begin(), m_redrawQueue.end(), [item](const Redraw& r) { return r.item == item; }),
+        m_redrawQueue.end());
+    if (m_painter)
+        m_painter->ForgetItem(item);
+}
+
+void VelGridView::RemoveItem(VelItem* item)
+{
+    Lock lock(this);
+    if (m_items.GetItemCount() == 0)
+        throw std::logic_error("The grid is empty.");
+    Unselect(item);
+    if (item == GetPressedItem())
+        m_selection.DropPressed();
+    const ItemPtr removed = m_items.RemoveItem(item);
+    ForgetItem(item);
+    SetLayoutDirty(true);
+}
+
+void VelGridView::RefreshItem(VelItem* item) { QueueItemRedraw(item, VelPoint(-1, -1), true); }
+
+void VelGridView::RemoveAllItems()
+{
+    Lock lock(this);
+    ClearSelection();
+    m_selection.ForgetPress();
+    m_redrawQueue.clear();
+    if (m_painter)
+        m_painter->ForgetAll();
+    m_items.RemoveAllItems();
+    SetLayoutDirty(true);
+}
+
+void VelGridView::SetSpareFlag(bool flag) { Store(m_spareFlag, BYTE(flag ? 1 : 0)); }
+
+int VelGridView::GetItemCount()
+{
+    Lock lock(this);
+    return int(m_items.GetItemCount());
+}
+
+bool VelGridView::IsEmpty() { return GetItemCount() == 0; }
+
+int VelGridView::GetRowCount()
+{
+    Lock lock(this);
+    return VelGridItems::RowsFor(m_items.GetItemCount(), m_settings.columns);
+}
+
+VelItem* VelGridView::FindItemByKey(const std::wstring& key)
+{
+    Lock lock(this);
+    return m_items.FindItemByKey(key);
+}

@@ -2,8 +2,8 @@
 #include "VelControl.h"
 #include "VelCriticalSection.h"
 #include "VelGridLayout.h"
+#include "VelGridItems.h"
 #include "VelGridSelection.h"
-#include "VelGridViewItemSet.h"
 #include "VelGroupItem.h"
 #include "VelItemIterator.h"
 #include "VelScrollableControl.h"
@@ -25,11 +25,11 @@ class VelTimer;
 // and remove items while the UI thread paints.
 class VelGridView : public VelControl, public VelScrollableControl {
 public:
-    typedef boost::shared_ptr<VelItem> ItemPtr;
-    typedef boost::shared_ptr<VelGroupItem> GroupPtr;
-    typedef std::vector<GroupPtr> Groups;
+    typedef VelGridItems::ItemPtr ItemPtr;
+    typedef VelGridItems::GroupPtr GroupPtr;
+    typedef VelGridItems::Groups Groups;
     // True when the first group goes before the second.
-    typedef bool (*GroupComparator)(const GroupPtr& first, const GroupPtr& second);
+    typedef VelGridItems::GroupComparator GroupComparator;
     typedef VelDelegate<VelGridView*, const VelGridViewSelEventArgs*> SelectionEvent;
     typedef VelDelegate<VelObject*, const VelItemEventArgs*> ItemEvent;
 
@@ -185,7 +185,7 @@ public:
     int GetLabelMode() const { return m_labelMode; }
     bool IsLabelShown() const { return m_labelShown != 0; }
     bool GetSpareFlag() const { return m_spareFlag != 0; }
-    const Groups& GetGroups() const { return m_groups; }
+    const Groups& GetGroups() const { return m_items.GetGroups(); }
     VelItem* GetPressedItem() const { return m_selection.GetPressedItem(); }
     const VelPoint& GetPressedCell() const { return m_selection.GetPressedCell(); }
     VelScrollbar* GetScrollbar() const { return m_scrollbar; }
@@ -236,7 +236,6 @@ private:
         VelPoint cell;
     };
 
-    static VelGroupItem* MakeDefaultGroup(const std::wstring& name);
     template <typename T>
     void Store(T& field, T value)
     {
@@ -261,13 +260,7 @@ private:
     void PressAbove(int column, int row, int first, int last);
     void PressBelow(int column, int row, int first, int last);
 
-    Groups m_groups;
-    GroupComparator m_groupComparator;
-    // The groups are in the order of the sort mode: a new one takes its place without a sort.
-    BYTE m_groupsInOrder;
-    // The grid's share in every item it was given, in a group now or not.
-    VelGridViewItemSet<ItemPtr> m_owners;
-    std::map<std::wstring, VelItem*> m_keys;
+    VelGridItems m_items;
     VelGridLayout::Settings m_settings;
     VelGridLayout m_layout;
     VelGridSelection m_selection;
@@ -275,8 +268,6 @@ private:
     VelGridViewPainter* m_painter;
     BYTE m_collapsibleGroups;
     BYTE m_spareFlag;
-    int m_groupSortMode;
-    std::wstring m_defaultGroupName;
     int m_labelTop;
     int m_labelMode;
     VelCriticalSection m_lock;

@@ -165,12 +165,12 @@ void VelGridItems::RemoveAllItems()
     m_keys.clear();
 }
 
-size_t VelGridItems::GetItemCount() const
+int VelGridItems::GetItemCount() const
 {
     size_t count = 0;
     for (const GroupPtr& group : m_groups)
         count += group->GetChildCount();
-    return count;
+    return int(count);
 }
 
 VelItem* VelGridItems::FindItemByKey(const std::wstring& key) const

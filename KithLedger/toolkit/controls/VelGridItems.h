@@ -56,7 +56,13 @@ public:
     // Every row of every group; the groups stay.
     void RemoveAllItems();
     // The rows of every group.
-    size_t GetItemCount() const;
+    int GetItemCount() const;
+    // The rows the cells of every group take in `columns` columns.
+    int GetRowCount(int columns) const { return RowsFor(size_t(GetItemCount()), columns); }
+    int GetGroupRowCount(const VelGroupItem* group, int columns) const
+    {
+        return group ? RowsFor(group->GetChildCount(), columns) : 0;
+    }
     VelItem* FindItemByKey(const std::wstring& key) const;
     // The rows `count` cells take in `columns` columns.
     static int RowsFor(size_t count, int columns);

@@ -20,26 +20,6 @@ bool HasArea(const RECT& rect) { return rect.right != rect.left && rect.bottom !
 
 }  // namespace
 
-VelGridView::Lock::Lock(VelGridView* grid) : m_grid(grid)
-{
-    grid->m_lock.Lock();
-    ++grid->m_lockDepth;
-}
-
-VelGridView::Lock::~Lock()
-{
-    VelGridView* grid = m_grid;
-    if (--grid->m_lockDepth > 0 || !grid->m_hasDeferred) {
-        grid->m_lock.Unlock();
-        return;
-    }
-    const RECT area = grid->m_deferredArea;
-    grid->m_hasDeferred = 0;
-    grid->m_lock.Unlock();
-    // The core forwards it to the owner's thread.
-    grid->InvalidateRect(area);
-}
-
 VelGridView::VelGridView(VelObject* owner, const std::string& name)
     : VelControl(owner, name), m_settings(), m_layout(m_items.GetGroups(), m_settings),
       m_selection(
@@ -47,7 +27,7 @@ VelGridView::VelGridView(VelObject* owner, const std::string& name)
           [this](VelItem* item, const VelPoint& cell, bool invalidate) { QueueItemRedraw(item, cell, invalidate); },
           [this] { RaiseSelectionChanged(); }),
       m_layoutDirty(1), m_painter(nullptr), m_collapsibleGroups(0), m_spareFlag(1), m_labelTop(0),
-      m_labelMode(kLabelAlways), m_lockDepth(0), m_hasDeferred(0), m_deferredArea{0, 0, 0, 0}, m_updateSuspended(0),
+      m_labelMode(kLabelAlways), m_lock([this](const RECT& area) { InvalidateRect(area); }), m_updateSuspended(0),
       m_labelTimer(nullptr), m_pressTimer(nullptr), m_labelShown(0), m_repaintPending(0), m_scrollbar(nullptr),
       m_mouseCaptured(0), m_bottomClearance(0)
 {
@@ -127,15 +107,10 @@ void VelGridView::Invalidate(const RECT* rect)
     // An area of nothing would read as "everything" to the core.
     if (!HasArea(area))
         return;
-    if (GetOwnerThreadId() == ::GetCurrentThreadId()) {
+    if (GetOwnerThreadId() == ::GetCurrentThreadId())
         InvalidateRect(area);
-        return;
-    }
-    if (m_hasDeferred)
-        ::UnionRect(&m_deferredArea, &m_deferredArea, &area);
     else
-        m_deferredArea = area;
-    m_hasDeferred = 1;
+        m_lock.Defer(area);
 }
 
 void VelGridView::RepaintWhole()
@@ -259,11 +234,7 @@ void VelGridView::InvalidateChanges()
     Invalidate(nullptr);
 }
 
-void VelGridView::PutGroupsInOrder()
-{
-    Lock lock(this);
-    m_items.PutGroupsInOrder();
-}
+void VelGridView::PutGroupsInOrder() { Under(m_items, &VelGridItems::PutGroupsInOrder); }
 
 void VelGridView::SetFullRepaint(bool full)
 {
@@ -379,51 +350,25 @@ int VelGridView::GetRowHeightOrMeasure(int row)
 
 void VelGridView::SetSelectionMode(bool selectable, bool multi)
 {
-    Lock lock(this);
-    m_selection.SetMode(selectable, multi);
+    Under(m_selection, &VelGridSelection::SetMode, selectable, multi);
 }
 
 void VelGridView::SetSelectOnClick(bool selectOnClick)
 {
-    Lock lock(this);
-    m_selection.SetSelectOnClick(selectOnClick);
+    Under(m_selection, &VelGridSelection::SetSelectOnClick, selectOnClick);
 }
 
-void VelGridView::SelectOnly(VelItem* item)
-{
-    Lock lock(this);
-    m_selection.SelectOnly(item);
-}
+void VelGridView::SelectOnly(VelItem* item) { Under(m_selection, &VelGridSelection::SelectOnly, item); }
 
-void VelGridView::Select(VelItem* item)
-{
-    Lock lock(this);
-    m_selection.Select(item);
-}
+void VelGridView::Select(VelItem* item) { Under(m_selection, &VelGridSelection::Select, item); }
 
-void VelGridView::Unselect(VelItem* item)
-{
-    Lock lock(this);
-    m_selection.Unselect(item);
-}
+void VelGridView::Unselect(VelItem* item) { Under(m_selection, &VelGridSelection::Unselect, item); }
 
-bool VelGridView::IsSelected(VelItem* item)
-{
-    Lock lock(this);
-    return m_selection.IsSelected(item);
-}
+bool VelGridView::IsSelected(VelItem* item) { return Under(m_selection, &VelGridSelection::IsSelected, item); }
 
-void VelGridView::ClearSelection()
-{
-    Lock lock(this);
-    m_selection.Clear();
-}
+void VelGridView::ClearSelection() { Under(m_selection, &VelGridSelection::Clear); }
 
-VelItem* VelGridView::GetFirstSelected()
-{
-    Lock lock(this);
-    return m_selection.GetFirst();
-}
+VelItem* VelGridView::GetFirstSelected() { return Under(m_selection, &VelGridSelection::GetFirst); }
 
 void VelGridView::RaiseSelectionChanged()
 {
@@ -432,19 +377,11 @@ void VelGridView::RaiseSelectionChanged()
     SelectionChanged.Invoke(this, &args);
 }
 
-void VelGridView::PressCell(int column, int row)
-{
-    Lock lock(this);
-    m_selection.PressCell(column, row);
-}
+void VelGridView::PressCell(int column, int row) { Under(m_selection, &VelGridSelection::PressCell, column, row); }
 
 void VelGridView::PressCellAt(const VelPoint& cell) { PressCell(cell.x, cell.y); }
 
-void VelGridView::ReleasePressed()
-{
-    Lock lock(this);
-    m_selection.ReleasePressed();
-}
+void VelGridView::ReleasePressed() { Under(m_selection, &VelGridSelection::ReleasePressed); }
 
 void VelGridView::ActivateItem(VelItem* item, const VelPoint& cell)
 {
@@ -483,42 +420,6 @@ void VelGridView::SetSeparatorWidth(int width)
     SetLayoutDirty(true);
 }
 
-void VelGridView::OnFlingStopped(VelScrollableControl*, const VelScrollEventArgs*)
-{
-    Lock lock(this);
-    if (m_painter && m_painter->InvalidateLabel(nullptr))
-        UpdateNow();
-}
-
-void VelGridView::OnTransitionStarted(VelObject*, const VelTransitionEventArgs*)
-{
-    Lock lock(this);
-    if (!GetStateFlag() && m_painter)
-        m_painter->SetFullRepaint(true);
-}
-
-void VelGridView::OnScrolled(VelScrollableControl*, const VelScrollEventArgs* args)
-{
-    Lock lock(this);
-    if (m_scrollbar)
-        m_scrollbar->SetPosition(std::max(args->state.position, 0));
-}
-
-void VelGridView::OnScrollbarValueChanged(VelScrollbar*, int value) { ScrollTo(value, true); }
-
-void VelGridView::OnWindowPosChanged(VelObject*, const VelWindowPosEventArgs*)
-{
-    Lock lock(this);
-    PlaceScrollbar(VelTheme::GetMetrics().GetScrollBarWidth());
-}
-
-void VelGridView::OnLayoutChanged(VelObject*, const VelEventArgs*)
-{
-    Lock lock(this);
-    if (m_scrollbar)
-        m_scrollbar->SetRange(std::max(GetContentHeight() + m_bottomClearance, 1));
-}
-
 void VelGridView::SetRowHeight(int height) { Store(m_settings.rowHeight, height); }
 
 void VelGridView::SetGroupRowHeight(int height) { Store(m_settings.groupRowHeight, height); }
@@ -533,16 +434,11 @@ void VelGridView::SetCollapsibleGroups(bool on) { Store(m_collapsibleGroups, BYT
 
 void VelGridView::SetHideEmptyGroups(bool on) { Store(m_settings.hideEmptyGroups, on); }
 
-void VelGridView::SetGroupSortMode(int mode)
-{
-    Lock lock(this);
-    m_items.SetGroupSortMode(mode);
-}
+void VelGridView::SetGroupSortMode(int mode) { Under(m_items, &VelGridItems::SetGroupSortMode, mode); }
 
 void VelGridView::SetGroupComparator(GroupComparator comparator)
 {
-    Lock lock(this);
-    m_items.SetGroupComparator(comparator);
+    Under(m_items, &VelGridItems::SetGroupComparator, comparator);
 }
 
 void VelGridView::SetGroupLabels(bool on) { Store(m_settings.groupLabels, on); }
@@ -553,8 +449,7 @@ void VelGridView::SetLabelMode(int mode) { Store(m_labelMode, mode); }
 
 VelGroupItem* VelGridView::FindGroup(const std::wstring& name)
 {
-    Lock lock(this);
-    return m_items.FindGroup(name);
+    return Under(m_items, &VelGridItems::FindGroup, name);
 }
 
 VelGroupItem* VelGridView::GetDefaultGroup() { return FindGroup(m_items.GetDefaultGroupName()); }
@@ -611,14 +506,12 @@ void VelGridView::CollapseAllGroups()
 
 int VelGridView::GetGroupRowCount(VelGroupItem* group)
 {
-    Lock lock(this);
-    return group ? VelGridItems::RowsFor(group->GetChildCount(), m_settings.columns) : 0;
+    return Under(m_items, &VelGridItems::GetGroupRowCount, group, m_settings.columns);
 }
 
 VelItem* VelGridView::GetItemInGroupAt(VelGroupItem* group, int column, int row)
 {
-    Lock lock(this);
-    return m_items.GetItemInGroupAt(group, column, row, m_settings.columns);
+    return Under(m_items, &VelGridItems::GetItemInGroupAt, group, column, row, m_settings.columns);
 }
 
 VelItemIterator VelGridView::GetItemIterator()
@@ -690,22 +583,13 @@ void VelGridView::RemoveAllItems()
 
 void VelGridView::SetSpareFlag(bool flag) { Store(m_spareFlag, BYTE(flag ? 1 : 0)); }
 
-int VelGridView::GetItemCount()
-{
-    Lock lock(this);
-    return int(m_items.GetItemCount());
-}
+int VelGridView::GetItemCount() { return Under(m_items, &VelGridItems::GetItemCount); }
 
 bool VelGridView::IsEmpty() { return GetItemCount() == 0; }
 
-int VelGridView::GetRowCount()
-{
-    Lock lock(this);
-    return VelGridItems::RowsFor(m_items.GetItemCount(), m_settings.columns);
-}
+int VelGridView::GetRowCount() { return Under(m_items, &VelGridItems::GetRowCount, m_settings.columns); }
 
 VelItem* VelGridView::FindItemByKey(const std::wstring& key)
 {
-    Lock lock(this);
-    return m_items.FindItemByKey(key);
+    return Under(m_items, &VelGridItems::FindItemByKey, key);
 }

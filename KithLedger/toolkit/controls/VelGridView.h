@@ -1,8 +1,8 @@
 #pragma once
 #include "VelControl.h"
-#include "VelCriticalSection.h"
 #include "VelGridLayout.h"
 #include "VelGridItems.h"
+#include "VelGridLock.h"
 #include "VelGridSelection.h"
 #include "VelGroupItem.h"
 #include "VelItemIterator.h"
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VelGridViewPainter;
@@ -216,14 +217,11 @@ protected:
 private:
     friend class VelGridViewPainter;
 
-    // The grid lock for one scope. Invalidations asked for on a thread that
-    // does not own the control wait until the outermost scope has let the
-    // lock go: the core's lock must never be taken under the grid's there,
-    // since painting takes them in the other order.
+    // The grid lock for one scope.
     class Lock {
     public:
-        explicit Lock(VelGridView* grid);
-        ~Lock();
+        explicit Lock(VelGridView* grid) : m_grid(grid) { grid->m_lock.Enter(); }
+        ~Lock() { m_grid->m_lock.Leave(); }
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
 
@@ -236,6 +234,13 @@ private:
         VelPoint cell;
     };
 
+    // Calls an operation of one of the grid's parts under the grid lock.
+    template <typename Part, typename Op, typename... Args>
+    auto Under(Part& part, Op op, Args&&... args) -> decltype((part.*op)(std::forward<Args>(args)...))
+    {
+        Lock lock(this);
+        return (part.*op)(std::forward<Args>(args)...);
+    }
     template <typename T>
     void Store(T& field, T value)
     {
@@ -270,10 +275,7 @@ private:
     BYTE m_spareFlag;
     int m_labelTop;
     int m_labelMode;
-    VelCriticalSection m_lock;
-    int m_lockDepth;
-    BYTE m_hasDeferred;
-    RECT m_deferredArea;
+    VelGridLock m_lock;
     BYTE m_updateSuspended;
     VelTimer* m_labelTimer;
     VelTimer* m_pressTimer;

@@ -218,6 +218,42 @@ int VelGridView::OnPaint(const VelPaintEventArgs* args)
     return 0;
 }
 
+void VelGridView::OnFlingStopped(VelScrollableControl*, const VelScrollEventArgs*)
+{
+    Lock lock(this);
+    if (m_painter && m_painter->InvalidateLabel(nullptr))
+        UpdateNow();
+}
+
+void VelGridView::OnTransitionStarted(VelObject*, const VelTransitionEventArgs*)
+{
+    Lock lock(this);
+    if (!GetStateFlag() && m_painter)
+        m_painter->SetFullRepaint(true);
+}
+
+void VelGridView::OnScrolled(VelScrollableControl*, const VelScrollEventArgs* args)
+{
+    Lock lock(this);
+    if (m_scrollbar)
+        m_scrollbar->SetPosition(std::max(args->state.position, 0));
+}
+
+void VelGridView::OnScrollbarValueChanged(VelScrollbar*, int value) { ScrollTo(value, true); }
+
+void VelGridView::OnWindowPosChanged(VelObject*, const VelWindowPosEventArgs*)
+{
+    Lock lock(this);
+    PlaceScrollbar(VelTheme::GetMetrics().GetScrollBarWidth());
+}
+
+void VelGridView::OnLayoutChanged(VelObject*, const VelEventArgs*)
+{
+    Lock lock(this);
+    if (m_scrollbar)
+        m_scrollbar->SetRange(std::max(GetContentHeight() + m_bottomClearance, 1));
+}
+
 void VelGridView::ScrollTo(int position, bool showLabel)
 {
     Lock lock(this);

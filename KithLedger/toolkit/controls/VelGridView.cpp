@@ -26,10 +26,10 @@ VelGridView::VelGridView(VelObject* owner, const std::string& name)
           m_layout,
           [this](VelItem* item, const VelPoint& cell, bool invalidate) { QueueItemRedraw(item, cell, invalidate); },
           [this] { RaiseSelectionChanged(); }),
-      m_layoutDirty(1), m_painter(nullptr), m_collapsibleGroups(0), m_spareFlag(1), m_labelTop(0),
-      m_labelMode(kLabelAlways), m_lock([this](const RECT& area) { InvalidateRect(area); }), m_updateSuspended(0),
-      m_labelTimer(nullptr), m_pressTimer(nullptr), m_labelShown(0), m_repaintPending(0), m_scrollbar(nullptr),
-      m_mouseCaptured(0), m_bottomClearance(0)
+      m_keyWalk(m_layout, KeyMoves()), m_layoutDirty(1), m_painter(nullptr), m_collapsibleGroups(0), m_spareFlag(1),
+      m_labelTop(0), m_labelMode(kLabelAlways), m_lock([this](const RECT& area) { InvalidateRect(area); }),
+      m_updateSuspended(0), m_labelTimer(nullptr), m_pressTimer(nullptr), m_labelShown(0), m_repaintPending(0),
+      m_scrollbar(nullptr), m_mouseCaptured(0), m_bottomClearance(0)
 {
     AddGroup(VelGridItems::MakeDefaultGroup(m_items.GetDefaultGroupName()));
 }

@@ -2,6 +2,7 @@
 #include "VelControl.h"
 #include "VelGridLayout.h"
 #include "VelGridItems.h"
+#include "VelGridKeyWalk.h"
 #include "VelGridLock.h"
 #include "VelGridSelection.h"
 #include "VelGroupItem.h"
@@ -259,16 +260,14 @@ private:
     // The scroll position for the top of a row.
     int RowTop(int row);
     bool BeginPress(const VelMouseEventArgs* args);
-    // The arrow keys' walks: the first cell item from row `from` down, the
-    // next one up or down the column, each pressed and scrolled into view.
-    void PressFirstShown(int from);
-    void PressAbove(int column, int row, int first, int last);
-    void PressBelow(int column, int row, int first, int last);
+    // What the arrow keys' walk does to the grid.
+    VelGridKeyWalk::Moves KeyMoves();
 
     VelGridItems m_items;
     VelGridLayout::Settings m_settings;
     VelGridLayout m_layout;
     VelGridSelection m_selection;
+    VelGridKeyWalk m_keyWalk;
     BYTE m_layoutDirty;
     VelGridViewPainter* m_painter;
     BYTE m_collapsibleGroups;

@@ -141,8 +141,8 @@ TEST(GridItemsTest, CellsOfAGroupByColumnAndRow)
         const wchar_t* text;  // null: no cell there
     };
     const Case cases[] = {
-        {0, 0, 2, L"0"},     {1, 0, 2, L"1"},     {0, 2, 2, L"4"},   {1, 2, 2, nullptr}, {2, 0, 2, nullptr},
-        {-1, 0, 2, nullptr}, {0, -1, 2, nullptr}, {2, 0, 3, L"2"},   {1, 1, 3, L"4"},    {0, 4, 1, L"4"},
+        {0, 0, 2, L"0"},     {1, 0, 2, L"1"},     {0, 2, 2, L"4"}, {1, 2, 2, nullptr}, {2, 0, 2, nullptr},
+        {-1, 0, 2, nullptr}, {0, -1, 2, nullptr}, {2, 0, 3, L"2"}, {1, 1, 3, L"4"},    {0, 4, 1, L"4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.column << "," << c.row << " of " << c.columns);

@@ -235,7 +235,8 @@ private:
         VelPoint cell;
     };
 
-    // Calls an operation of one of the grid's parts under the grid lock.
+    // Calls an operation of one of the grid's parts under the grid lock. The
+    // arguments go on by reference: a field given is read under the lock too.
     template <typename Part, typename Op, typename... Args>
     auto Under(Part& part, Op op, Args&&... args) -> decltype((part.*op)(std::forward<Args>(args)...))
     {

@@ -16,45 +16,22 @@
 
 namespace {
 
-const wchar_t kDefaultGroupName[] = L"(Unclassified)";
-
 bool HasArea(const RECT& rect) { return rect.right != rect.left && rect.bottom != rect.top; }
 
 }  // namespace
 
-VelGridView::Lock::Lock(VelGridView* grid) : m_grid(grid)
-{
-    grid->m_lock.Lock();
-    ++grid->m_lockDepth;
-}
-
-VelGridView::Lock::~Lock()
-{
-    VelGridView* grid = m_grid;
-    if (--grid->m_lockDepth > 0 || !grid->m_hasDeferred) {
-        grid->m_lock.Unlock();
-        return;
-    }
-    const RECT area = grid->m_deferredArea;
-    grid->m_hasDeferred = 0;
-    grid->m_lock.Unlock();
-    // The core forwards it to the owner's thread.
-    grid->InvalidateRect(area);
-}
-
 VelGridView::VelGridView(VelObject* owner, const std::string& name)
-    : VelControl(owner, name), m_groupComparator(nullptr), m_groupsInOrder(1), m_settings(),
-      m_layout(m_groups, m_settings),
+    : VelControl(owner, name), m_settings(), m_layout(m_items.GetGroups(), m_settings),
       m_selection(
           m_layout,
           [this](VelItem* item, const VelPoint& cell, bool invalidate) { QueueItemRedraw(item, cell, invalidate); },
           [this] { RaiseSelectionChanged(); }),
-      m_layoutDirty(1), m_painter(nullptr), m_collapsibleGroups(0), m_spareFlag(1), m_groupSortMode(kSortNone),
-      m_defaultGroupName(kDefaultGroupName), m_labelTop(0), m_labelMode(kLabelAlways), m_lockDepth(0),
-      m_hasDeferred(0), m_deferredArea{0, 0, 0, 0}, m_updateSuspended(0), m_labelTimer(nullptr), m_pressTimer(nullptr),
-      m_labelShown(0), m_repaintPending(0), m_scrollbar(nullptr), m_mouseCaptured(0), m_bottomClearance(0)
+      m_keyWalk(m_layout, KeyMoves()), m_layoutDirty(1), m_painter(nullptr), m_collapsibleGroups(0), m_spareFlag(1),
+      m_labelTop(0), m_labelMode(kLabelAlways), m_lock([this](const RECT& area) { InvalidateRect(area); }),
+      m_updateSuspended(0), m_labelTimer(nullptr), m_pressTimer(nullptr), m_labelShown(0), m_repaintPending(0),
+      m_scrollbar(nullptr), m_mouseCaptured(0), m_bottomClearance(0)
 {
-    AddGroup(MakeDefaultGroup(m_defaultGroupName));
+    AddGroup(VelGridItems::MakeDefaultGroup(m_items.GetDefaultGroupName()));
 }
 
 VelGridView::~VelGridView()
@@ -68,12 +45,11 @@ VelGridView::~VelGridView()
         m_pressTimer->Stop();
     if (m_painter)
         m_painter->ForgetAll();
-    m_groups.clear();
+    m_items.RemoveAllGroups();
     delete m_painter;
     m_painter = nullptr;
     m_redrawQueue.clear();
-    m_keys.clear();
-    m_owners.Clear();
+    m_items.RemoveAllItems();
 }
 
 const wchar_t* VelGridView::GetClassName() const { return L"VelGridView"; }
@@ -131,15 +107,10 @@ void VelGridView::Invalidate(const RECT* rect)
     // An area of nothing would read as "everything" to the core.
     if (!HasArea(area))
         return;
-    if (GetOwnerThreadId() == ::GetCurrentThreadId()) {
+    if (GetOwnerThreadId() == ::GetCurrentThreadId())
         InvalidateRect(area);
-        return;
-    }
-    if (m_hasDeferred)
-        ::UnionRect(&m_deferredArea, &m_deferredArea, &area);
     else
-        m_deferredArea = area;
-    m_hasDeferred = 1;
+        m_lock.Defer(area);
 }
 
 void VelGridView::RepaintWhole()
@@ -263,12 +234,7 @@ void VelGridView::InvalidateChanges()
     Invalidate(nullptr);
 }
 
-void VelGridView::PutGroupsInOrder()
-{
-    Lock lock(this);
-    for (const GroupPtr& group : m_groups)
-        group->PutInOrder();
-}
+void VelGridView::PutGroupsInOrder() { Under(m_items, &VelGridItems::PutGroupsInOrder); }
 
 void VelGridView::SetFullRepaint(bool full)
 {
@@ -384,51 +350,25 @@ int VelGridView::GetRowHeightOrMeasure(int row)
 
 void VelGridView::SetSelectionMode(bool selectable, bool multi)
 {
-    Lock lock(this);
-    m_selection.SetMode(selectable, multi);
+    Under(m_selection, &VelGridSelection::SetMode, selectable, multi);
 }
 
 void VelGridView::SetSelectOnClick(bool selectOnClick)
 {
-    Lock lock(this);
-    m_selection.SetSelectOnClick(selectOnClick);
+    Under(m_selection, &VelGridSelection::SetSelectOnClick, selectOnClick);
 }
 
-void VelGridView::SelectOnly(VelItem* item)
-{
-    Lock lock(this);
-    m_selection.SelectOnly(item);
-}
+void VelGridView::SelectOnly(VelItem* item) { Under(m_selection, &VelGridSelection::SelectOnly, item); }
 
-void VelGridView::Select(VelItem* item)
-{
-    Lock lock(this);
-    m_selection.Select(item);
-}
+void VelGridView::Select(VelItem* item) { Under(m_selection, &VelGridSelection::Select, item); }
 
-void VelGridView::Unselect(VelItem* item)
-{
-    Lock lock(this);
-    m_selection.Unselect(item);
-}
+void VelGridView::Unselect(VelItem* item) { Under(m_selection, &VelGridSelection::Unselect, item); }
 
-bool VelGridView::IsSelected(VelItem* item)
-{
-    Lock lock(this);
-    return m_selection.IsSelected(item);
-}
+bool VelGridView::IsSelected(VelItem* item) { return Under(m_selection, &VelGridSelection::IsSelected, item); }
 
-void VelGridView::ClearSelection()
-{
-    Lock lock(this);
-    m_selection.Clear();
-}
+void VelGridView::ClearSelection() { Under(m_selection, &VelGridSelection::Clear); }
 
-VelItem* VelGridView::GetFirstSelected()
-{
-    Lock lock(this);
-    return m_selection.GetFirst();
-}
+VelItem* VelGridView::GetFirstSelected() { return Under(m_selection, &VelGridSelection::GetFirst); }
 
 void VelGridView::RaiseSelectionChanged()
 {
@@ -437,19 +377,11 @@ void VelGridView::RaiseSelectionChanged()
     SelectionChanged.Invoke(this, &args);
 }
 
-void VelGridView::PressCell(int column, int row)
-{
-    Lock lock(this);
-    m_selection.PressCell(column, row);
-}
+void VelGridView::PressCell(int column, int row) { Under(m_selection, &VelGridSelection::PressCell, column, row); }
 
 void VelGridView::PressCellAt(const VelPoint& cell) { PressCell(cell.x, cell.y); }
 
-void VelGridView::ReleasePressed()
-{
-    Lock lock(this);
-    m_selection.ReleasePressed();
-}
+void VelGridView::ReleasePressed() { Under(m_selection, &VelGridSelection::ReleasePressed); }
 
 void VelGridView::ActivateItem(VelItem* item, const VelPoint& cell)
 {
@@ -488,42 +420,6 @@ void VelGridView::SetSeparatorWidth(int width)
     SetLayoutDirty(true);
 }
 
-void VelGridView::OnFlingStopped(VelScrollableControl*, const VelScrollEventArgs*)
-{
-    Lock lock(this);
-    if (m_painter && m_painter->InvalidateLabel(nullptr))
-        UpdateNow();
-}
-
-void VelGridView::OnTransitionStarted(VelObject*, const VelTransitionEventArgs*)
-{
-    Lock lock(this);
-    if (!GetStateFlag() && m_painter)
-        m_painter->SetFullRepaint(true);
-}
-
-void VelGridView::OnScrolled(VelScrollableControl*, const VelScrollEventArgs* args)
-{
-    Lock lock(this);
-    if (m_scrollbar)
-        m_scrollbar->SetPosition(std::max(args->state.position, 0));
-}
-
-void VelGridView::OnScrollbarValueChanged(VelScrollbar*, int value) { ScrollTo(value, true); }
-
-void VelGridView::OnWindowPosChanged(VelObject*, const VelWindowPosEventArgs*)
-{
-    Lock lock(this);
-    PlaceScrollbar(VelTheme::GetMetrics().GetScrollBarWidth());
-}
-
-void VelGridView::OnLayoutChanged(VelObject*, const VelEventArgs*)
-{
-    Lock lock(this);
-    if (m_scrollbar)
-        m_scrollbar->SetRange(std::max(GetContentHeight() + m_bottomClearance, 1));
-}
-
 void VelGridView::SetRowHeight(int height) { Store(m_settings.rowHeight, height); }
 
 void VelGridView::SetGroupRowHeight(int height) { Store(m_settings.groupRowHeight, height); }
@@ -538,20 +434,11 @@ void VelGridView::SetCollapsibleGroups(bool on) { Store(m_collapsibleGroups, BYT
 
 void VelGridView::SetHideEmptyGroups(bool on) { Store(m_settings.hideEmptyGroups, on); }
 
-void VelGridView::SetGroupSortMode(int mode)
-{
-    Lock lock(this);
-    if (mode != m_groupSortMode)
-        m_groupsInOrder = 0;
-    m_groupSortMode = mode;
-}
+void VelGridView::SetGroupSortMode(int mode) { Under(m_items, &VelGridItems::SetGroupSortMode, mode); }
 
 void VelGridView::SetGroupComparator(GroupComparator comparator)
 {
-    Lock lock(this);
-    if (comparator != m_groupComparator)
-        m_groupsInOrder = 0;
-    m_groupComparator = comparator;
+    Under(m_items, &VelGridItems::SetGroupComparator, comparator);
 }
 
 void VelGridView::SetGroupLabels(bool on) { Store(m_settings.groupLabels, on); }
@@ -559,3 +446,150 @@ void VelGridView::SetGroupLabels(bool on) { Store(m_settings.groupLabels, on); }
 void VelGridView::SetLabelTop(int top) { Store(m_labelTop, top); }
 
 void VelGridView::SetLabelMode(int mode) { Store(m_labelMode, mode); }
+
+VelGroupItem* VelGridView::FindGroup(const std::wstring& name)
+{
+    return Under(m_items, &VelGridItems::FindGroup, name);
+}
+
+VelGroupItem* VelGridView::GetDefaultGroup() { return FindGroup(m_items.GetDefaultGroupName()); }
+
+void VelGridView::AddGroup(VelGroupItem* group)
+{
+    Lock lock(this);
+    if (m_items.AddGroup(group))
+        NoteGroupAdded(group);
+    else
+        SetLayoutDirty(true);
+}
+
+DWORD VelGridView::RemoveGroup(VelGroupItem* group)
+{
+    Lock lock(this);
+    const GroupPtr removed = m_items.RemoveGroup(group);
+    if (!removed)
+        return kStatusGroupNotHeld;
+    ForgetItem(group);
+    SetLayoutDirty(true);
+    return 0;
+}
+
+void VelGridView::RemoveAllGroups()
+{
+    Lock lock(this);
+    for (const GroupPtr& group : m_items.GetGroups())
+        ForgetItem(group.get());
+    m_items.RemoveAllGroups();
+    SetLayoutDirty(true);
+}
+
+void VelGridView::SortGroups()
+{
+    Lock lock(this);
+    m_items.SortGroups();
+    SetLayoutDirty(true);
+}
+
+void VelGridView::ExpandAllGroups()
+{
+    Lock lock(this);
+    m_items.SetAllCollapsed(false);
+    SetLayoutDirty(true);
+}
+
+void VelGridView::CollapseAllGroups()
+{
+    Lock lock(this);
+    m_items.SetAllCollapsed(true);
+    SetLayoutDirty(true);
+}
+
+int VelGridView::GetGroupRowCount(VelGroupItem* group)
+{
+    return Under(m_items, &VelGridItems::GetGroupRowCount, group, m_settings.columns);
+}
+
+VelItem* VelGridView::GetItemInGroupAt(VelGroupItem* group, int column, int row)
+{
+    return Under(m_items, &VelGridItems::GetItemInGroupAt, group, column, row, m_settings.columns);
+}
+
+VelItemIterator VelGridView::GetItemIterator()
+{
+    Lock lock(this);
+    return VelItemIterator(m_items.GetGroups());
+}
+
+void VelGridView::AddItem(VelItem* item)
+{
+    Lock lock(this);
+    VelGroupItem* group = FindGroup(m_items.GetDefaultGroupName());
+    if (!group) {
+        // Every group went, the default one too: items without a group of their own need it back.
+        group = VelGridItems::MakeDefaultGroup(m_items.GetDefaultGroupName());
+        AddGroup(group);
+    }
+    AddItemToGroup(item, group);
+}
+
+void VelGridView::AddItemToGroup(VelItem* item, VelGroupItem* group)
+{
+    Lock lock(this);
+    // While updates wait, many rows come at once.
+    const VelGridItems::Filing filing =
+        m_updateSuspended ? VelGridItems::Filing::Appended : VelGridItems::Filing::Sorted;
+    if (m_items.AddItemToGroup(item, group, filing))
+        NoteInserted(item, group);
+    else
+        SetLayoutDirty(true);
+}
+
+void VelGridView::ForgetItem(const VelItem* item)
+{
+    m_selection.Forget(item);
+    m_redrawQueue.erase(
+        std::remove_if(m_redrawQueue.begin(), m_redrawQueue.end(), [item](const Redraw& r) { return r.item == item; }),
+        m_redrawQueue.end());
+    if (m_painter)
+        m_painter->ForgetItem(item);
+}
+
+void VelGridView::RemoveItem(VelItem* item)
+{
+    Lock lock(this);
+    if (m_items.GetItemCount() == 0)
+        throw std::logic_error("The grid is empty.");
+    Unselect(item);
+    if (item == GetPressedItem())
+        m_selection.DropPressed();
+    const ItemPtr removed = m_items.RemoveItem(item);
+    ForgetItem(item);
+    SetLayoutDirty(true);
+}
+
+void VelGridView::RefreshItem(VelItem* item) { QueueItemRedraw(item, VelPoint(-1, -1), true); }
+
+void VelGridView::RemoveAllItems()
+{
+    Lock lock(this);
+    ClearSelection();
+    m_selection.ForgetPress();
+    m_redrawQueue.clear();
+    if (m_painter)
+        m_painter->ForgetAll();
+    m_items.RemoveAllItems();
+    SetLayoutDirty(true);
+}
+
+void VelGridView::SetSpareFlag(bool flag) { Store(m_spareFlag, BYTE(flag ? 1 : 0)); }
+
+int VelGridView::GetItemCount() { return Under(m_items, &VelGridItems::GetItemCount); }
+
+bool VelGridView::IsEmpty() { return GetItemCount() == 0; }
+
+int VelGridView::GetRowCount() { return Under(m_items, &VelGridItems::GetRowCount, m_settings.columns); }
+
+VelItem* VelGridView::FindItemByKey(const std::wstring& key)
+{
+    return Under(m_items, &VelGridItems::FindItemByKey, key);
+}

@@ -1,9 +1,10 @@
 #pragma once
 #include "VelControl.h"
-#include "VelCriticalSection.h"
 #include "VelGridLayout.h"
+#include "VelGridItems.h"
+#include "VelGridKeyWalk.h"
+#include "VelGridLock.h"
 #include "VelGridSelection.h"
-#include "VelGridViewItemSet.h"
 #include "VelGroupItem.h"
 #include "VelItemIterator.h"
 #include "VelScrollableControl.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VelGridViewPainter;
@@ -25,11 +27,11 @@ class VelTimer;
 // and remove items while the UI thread paints.
 class VelGridView : public VelControl, public VelScrollableControl {
 public:
-    typedef boost::shared_ptr<VelItem> ItemPtr;
-    typedef boost::shared_ptr<VelGroupItem> GroupPtr;
-    typedef std::vector<GroupPtr> Groups;
+    typedef VelGridItems::ItemPtr ItemPtr;
+    typedef VelGridItems::GroupPtr GroupPtr;
+    typedef VelGridItems::Groups Groups;
     // True when the first group goes before the second.
-    typedef bool (*GroupComparator)(const GroupPtr& first, const GroupPtr& second);
+    typedef VelGridItems::GroupComparator GroupComparator;
     typedef VelDelegate<VelGridView*, const VelGridViewSelEventArgs*> SelectionEvent;
     typedef VelDelegate<VelObject*, const VelItemEventArgs*> ItemEvent;
 
@@ -185,7 +187,7 @@ public:
     int GetLabelMode() const { return m_labelMode; }
     bool IsLabelShown() const { return m_labelShown != 0; }
     bool GetSpareFlag() const { return m_spareFlag != 0; }
-    const Groups& GetGroups() const { return m_groups; }
+    const Groups& GetGroups() const { return m_items.GetGroups(); }
     VelItem* GetPressedItem() const { return m_selection.GetPressedItem(); }
     const VelPoint& GetPressedCell() const { return m_selection.GetPressedCell(); }
     VelScrollbar* GetScrollbar() const { return m_scrollbar; }
@@ -216,14 +218,11 @@ protected:
 private:
     friend class VelGridViewPainter;
 
-    // The grid lock for one scope. Invalidations asked for on a thread that
-    // does not own the control wait until the outermost scope has let the
-    // lock go: the core's lock must never be taken under the grid's there,
-    // since painting takes them in the other order.
+    // The grid lock for one scope.
     class Lock {
     public:
-        explicit Lock(VelGridView* grid);
-        ~Lock();
+        explicit Lock(VelGridView* grid) : m_grid(grid) { grid->m_lock.Enter(); }
+        ~Lock() { m_grid->m_lock.Leave(); }
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
 
@@ -236,7 +235,14 @@ private:
         VelPoint cell;
     };
 
-    static VelGroupItem* MakeDefaultGroup(const std::wstring& name);
+    // Calls an operation of one of the grid's parts under the grid lock. The
+    // arguments go on by reference: a field given is read under the lock too.
+    template <typename Part, typename Op, typename... Args>
+    auto Under(Part& part, Op op, Args&&... args) -> decltype((part.*op)(std::forward<Args>(args)...))
+    {
+        Lock lock(this);
+        return (part.*op)(std::forward<Args>(args)...);
+    }
     template <typename T>
     void Store(T& field, T value)
     {
@@ -255,34 +261,21 @@ private:
     // The scroll position for the top of a row.
     int RowTop(int row);
     bool BeginPress(const VelMouseEventArgs* args);
-    // The arrow keys' walks: the first cell item from row `from` down, the
-    // next one up or down the column, each pressed and scrolled into view.
-    void PressFirstShown(int from);
-    void PressAbove(int column, int row, int first, int last);
-    void PressBelow(int column, int row, int first, int last);
+    // What the arrow keys' walk does to the grid.
+    VelGridKeyWalk::Moves KeyMoves();
 
-    Groups m_groups;
-    GroupComparator m_groupComparator;
-    // The groups are in the order of the sort mode: a new one takes its place without a sort.
-    BYTE m_groupsInOrder;
-    // The grid's share in every item it was given, in a group now or not.
-    VelGridViewItemSet<ItemPtr> m_owners;
-    std::map<std::wstring, VelItem*> m_keys;
+    VelGridItems m_items;
     VelGridLayout::Settings m_settings;
     VelGridLayout m_layout;
     VelGridSelection m_selection;
+    VelGridKeyWalk m_keyWalk;
     BYTE m_layoutDirty;
     VelGridViewPainter* m_painter;
     BYTE m_collapsibleGroups;
     BYTE m_spareFlag;
-    int m_groupSortMode;
-    std::wstring m_defaultGroupName;
     int m_labelTop;
     int m_labelMode;
-    VelCriticalSection m_lock;
-    int m_lockDepth;
-    BYTE m_hasDeferred;
-    RECT m_deferredArea;
+    VelGridLock m_lock;
     BYTE m_updateSuspended;
     VelTimer* m_labelTimer;
     VelTimer* m_pressTimer;

@@ -9,7 +9,6 @@
 #include "VelToolkitStatics.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -218,6 +217,42 @@ int VelGridView::OnPaint(const VelPaintEventArgs* args)
     return 0;
 }
 
+void VelGridView::OnFlingStopped(VelScrollableControl*, const VelScrollEventArgs*)
+{
+    Lock lock(this);
+    if (m_painter && m_painter->InvalidateLabel(nullptr))
+        UpdateNow();
+}
+
+void VelGridView::OnTransitionStarted(VelObject*, const VelTransitionEventArgs*)
+{
+    Lock lock(this);
+    if (!GetStateFlag() && m_painter)
+        m_painter->SetFullRepaint(true);
+}
+
+void VelGridView::OnScrolled(VelScrollableControl*, const VelScrollEventArgs* args)
+{
+    Lock lock(this);
+    if (m_scrollbar)
+        m_scrollbar->SetPosition(std::max(args->state.position, 0));
+}
+
+void VelGridView::OnScrollbarValueChanged(VelScrollbar*, int value) { ScrollTo(value, true); }
+
+void VelGridView::OnWindowPosChanged(VelObject*, const VelWindowPosEventArgs*)
+{
+    Lock lock(this);
+    PlaceScrollbar(VelTheme::GetMetrics().GetScrollBarWidth());
+}
+
+void VelGridView::OnLayoutChanged(VelObject*, const VelEventArgs*)
+{
+    Lock lock(this);
+    if (m_scrollbar)
+        m_scrollbar->SetRange(std::max(GetContentHeight() + m_bottomClearance, 1));
+}
+
 void VelGridView::ScrollTo(int position, bool showLabel)
 {
     Lock lock(this);
@@ -272,84 +307,18 @@ int VelGridView::OnKeyDown(const VelKeyEventArgs* args)
     Lock lock(this);
     if (m_updateSuspended || !m_painter)
         return 0;
-    const int rows = m_layout.GetRowCount();
-    int first = 0;
-    int last = 0;
-    m_layout.GetVisibleRows(GetScrollPosition(), GetClientRect().GetHeight(), first, last);
-    if (!GetPressedItem()) {
-        PressFirstShown(first == INT_MAX ? rows : first);
-        return 0;
-    }
-    const int column = GetPressedCell().x;
-    const int row = GetPressedCell().y;
-    switch (args->virtualKey) {
-    case VK_UP:
-        PressAbove(column, row, first, last);
-        break;
-    case VK_LEFT:
-        for (int c = column - 1; c >= 0; --c) {
-            if (GetItemAtCell(c, row)) {
-                PressCell(c, row);
-                break;
-            }
-        }
-        break;
-    case VK_RETURN:
-    case VK_RIGHT:
-        ActivateItem(GetPressedItem(), GetPressedCell());
-        break;
-    case VK_DOWN:
-        PressBelow(column, row, first, last);
-        break;
-    default:
-        break;
-    }
+    const VelPoint cell = GetPressedCell();
+    m_keyWalk.OnKey(args->virtualKey, GetPressedItem(), cell, GetScrollPosition(), GetClientRect().GetHeight());
     return 0;
 }
 
-void VelGridView::PressFirstShown(int from)
+VelGridKeyWalk::Moves VelGridView::KeyMoves()
 {
-    const int rows = m_layout.GetRowCount();
-    for (int row = std::max(from, 0); row < rows; ++row) {
-        VelItem* item = GetItemAtCell(0, row);
-        if (item && item->IsCellItem()) {
-            PressCellAt(VelPoint(0, row));
-            ScrollToCell(VelPoint(0, row));
-            return;
-        }
-    }
-}
-
-void VelGridView::PressAbove(int column, int row, int first, int last)
-{
-    for (int r = row - 1; r >= 0; --r) {
-        VelItem* item = GetItemAtCell(column, r);
-        if (!item || !item->IsCellItem())
-            continue;
-        if (r > last || r <= first)
-            ScrollToCell(VelPoint(column, r));
-        PressCell(column, r);
-        return;
-    }
-}
-
-void VelGridView::PressBelow(int column, int row, int first, int last)
-{
-    const int rows = m_layout.GetRowCount();
-    const int position = GetScrollPosition();
-    // Rows passed over on the way down count into the scroll to the last shown row.
-    int skipped = 0;
-    for (int r = row + 1; r < rows; ++r) {
-        VelItem* item = GetItemAtCell(column, r);
-        if (!item || !item->IsCellItem()) {
-            skipped += GetRowHeightOrMeasure(r);
-            continue;
-        }
-        if (r == last)
-            ScrollTo(position + skipped + GetRowHeightOrMeasure(r), true);
-        else if (r <= first || r > last)
-            ScrollToCell(VelPoint(column, r));
-        PressCell(column, r);
-        return;
-    }
+    VelGridKeyWalk::Moves moves;
+    moves.press = [this](int column, int row) { PressCell(column, row); };
+    moves.scrollToCell = [this](const VelPoint& cell) { ScrollToCell(cell); };
+    moves.scrollTo = [this](int position) { ScrollTo(position, true); };
+    moves.rowHeight = [this](int row) { return GetRowHeightOrMeasure(row); };
+    moves.activate = [this](VelItem* item, const VelPoint& cell) { ActivateItem(item, cell); };
+    return moves;
 }

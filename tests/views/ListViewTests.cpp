@@ -513,7 +513,8 @@ public:
         m_record.inside = false;
         return true;
     }
-    void RowsChanged(VelListView&, unsigned generation, const std::vector<VelGroupItem*>& groups) override
+    void RowsChanged(VelListView&, unsigned generation, const std::vector<VelGroupItem*>& groups,
+                     const VelItem*) override
     {
         HookRecord::Change change{generation, {}};
         for (const VelGroupItem* group : groups)

@@ -291,7 +291,7 @@ void VelListView::AddItem(VelItem* item)
     File(item);
     m_items.push_back(item);
     m_held.Insert(item);
-    NoteRowsChanged(generation, m_fileGroups);
+    NoteRowsChanged(generation, m_fileGroups, item);
 }
 
 void VelListView::AddItem(VelItem* item, VelGroupItem* group)
@@ -323,7 +323,7 @@ void VelListView::RefreshItem(VelItem* item)
         Refile(item);
         for (VelGroupItem* group : item->GetParentGroups())
             groups.push_back(group);
-        NoteRowsChanged(generation, groups);
+        NoteRowsChanged(generation, groups, item);
     }
     VelGridView::RefreshItem(item);
 }
@@ -348,13 +348,13 @@ void VelListView::RemoveItem(VelItem* item)
     VelGridView::RemoveItem(item);
     for (VelGroupItem* group : groups)
         FollowChildren(group);
-    NoteRowsChanged(generation, groups);
+    NoteRowsChanged(generation, groups, item);
 }
 
-void VelListView::NoteRowsChanged(unsigned rowsGeneration, const std::vector<VelGroupItem*>& groups)
+void VelListView::NoteRowsChanged(unsigned rowsGeneration, const std::vector<VelGroupItem*>& groups, const VelItem* row)
 {
     if (m_filterHook)
-        m_filterHook->RowsChanged(*this, rowsGeneration, groups);
+        m_filterHook->RowsChanged(*this, rowsGeneration, groups, row);
 }
 
 void VelListView::RemoveAllItems()

@@ -399,8 +399,11 @@ thread_local int t_waitCursorHolders = 0;
 
 void VelListView::HoldWaitCursor()
 {
+    // Looked up once: every keypad filter holds the cursor, and the look-up
+    // costs as much as setting it.
+    static const HCURSOR wait = ::LoadCursorW(nullptr, IDC_WAIT);
     if (t_waitCursorHolders++ == 0)
-        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        ::SetCursor(wait);
 }
 
 void VelListView::ReleaseWaitCursor()

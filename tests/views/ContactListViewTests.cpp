@@ -745,6 +745,71 @@ TEST_F(ContactListViewTest, EachKeypadStepShowsAndMarksWhatAFreshFilterWould)
     }
 }
 
+// Many single rows changed between searches, each search after the keypad
+// opened: the copy, read again row by row and its texts packed once most of
+// them are stale, finds what a fresh filter finds, marks included.
+TEST_F(ContactListViewTest, RowsChangedOneAtATimeBetweenSearchesAreFoundAsAFreshFilterFindsThem)
+{
+    std::vector<DWORD> ids;
+    std::vector<VelContactListViewItem*> rows;
+    for (int i = 0; i < 24; ++i) {
+        const std::wstring name = std::wstring(1, wchar_t(L'A' + i % 6)) + L"nna " + std::to_wstring(i);
+        const std::wstring number = L"555 0" + std::to_wstring(100 + i);
+        ids.push_back(store.Add({name.c_str(), number.c_str(), L"", L""}));
+        rows.push_back(store.RowOf(ids.back()));
+        List()->AddItem(rows.back());
+    }
+    Settle();
+    ShowContacts();
+    VelKeypad* keypad = view->GetKeypad();
+    ASSERT_NE(keypad, nullptr);
+    // The keypad's positions: 1 2 3 backspace, 4 5 6 0, 7 8 9.
+    const int keyTwo = 1, keySix = 6, keyNine = 10;
+    auto open = [&](bool opened) {
+        keypad->SetDocked(!opened, VelKeypad::DockChange::Always, VelKeypad::DockMotion::Immediate);
+    };
+    auto check = [&](const std::vector<std::wstring>& typed, int round) {
+        Settle();
+        VelListView::Lock lock(List());
+        for (VelItem* item : List()->GetItems()) {
+            VelContactListViewItem* row = static_cast<VelContactListViewItem*>(item);
+            const bool shown = row->IsVisible();
+            const int kind = row->GetMatchKind(), start = row->GetMatchStart(), length = row->GetMatchLength();
+            const bool fresh = VelContactItemFilter(typed)(row);
+            EXPECT_EQ(shown, fresh) << NameOf(row) << " in round " << round;
+            if (shown && fresh) {
+                EXPECT_EQ(kind, row->GetMatchKind()) << NameOf(row) << " in round " << round;
+                EXPECT_EQ(start, row->GetMatchStart()) << NameOf(row) << " in round " << round;
+                EXPECT_EQ(length, row->GetMatchLength()) << NameOf(row) << " in round " << round;
+            }
+            row->SetMatch(kind, start, length);
+        }
+    };
+    open(true);
+    for (int round = 0; round < 60; ++round) {
+        view->ClearKeypadSearch(keypad, nullptr);
+        open(false);
+        // Renamed within its group or into another, the name longer or shorter.
+        const size_t at = size_t(round * 7) % ids.size();
+        const wchar_t first = wchar_t(L'A' + (round % 3 == 0 ? round % 7 : at % 6));
+        const std::wstring name =
+            std::wstring(1, first) + (round % 2 ? L"mon " : L"nnabelle Bo ") + std::to_wstring(round);
+        store.Rename(ids[at], name);
+        rows[at]->GetContact()->Load(nullptr);
+        List()->RefreshItem(rows[at]);
+        open(true);
+        std::vector<std::wstring> typed;
+        for (int position : {keyTwo, keySix, round % 4 ? keySix : keyNine}) {
+            typed.push_back(keypad->GetKey(position)->GetMultiTapChars());
+            VelKeypadButtonEventArgs args(keypad->GetKey(position));
+            view->OnKeypadButton(keypad, &args);
+            check(typed, round);
+        }
+    }
+    view->ClearKeypadSearch(keypad, nullptr);
+    check({}, -1);
+}
+
 // Rows painted alone on a canvas with Silver.
 class ContactRowPaintTest : public CanvasTest {
 protected:

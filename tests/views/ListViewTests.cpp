@@ -484,6 +484,7 @@ struct HookRecord {
     struct Change {
         unsigned generation;
         std::vector<std::wstring> groups;
+        const VelItem* row;
     };
     std::vector<Change> changes;
 };
@@ -513,9 +514,10 @@ public:
         m_record.inside = false;
         return true;
     }
-    void RowsChanged(VelListView&, unsigned generation, const std::vector<VelGroupItem*>& groups) override
+    void RowsChanged(VelListView&, unsigned generation, const std::vector<VelGroupItem*>& groups,
+                     const VelItem* row) override
     {
-        HookRecord::Change change{generation, {}};
+        HookRecord::Change change{generation, {}, row};
         for (const VelGroupItem* group : groups)
             change.groups.push_back(group->GetText());
         std::sort(change.groups.begin(), change.groups.end());
@@ -572,22 +574,26 @@ TEST_F(ListViewTest, AFilterHookHearsWhichGroupsChangedSinceWhichRowsGeneration)
     list->SetFilterHook(std::unique_ptr<VelListFilterHook>(new RecordingHook(record)));
     GroupByInitials();
     VelStringItem* bob = Row(L"Bob");
+    VelStringItem* ann = Row(L"Ann");
+    VelStringItem* both = Row(L"&both");
     struct Step {
         const char* what;
         std::function<void()> change;
         std::vector<std::wstring> groups;
+        const VelItem* row;  // only its address: a removed row may be gone
     };
     const Step steps[] = {
-        {"a row added", [&] { list->AddItem(Row(L"Ann")); }, {L"A"}},
-        {"a row in two groups", [&] { list->AddItem(Row(L"&both")); }, {L"X", L"Y"}},
-        {"another", [&] { list->AddItem(bob); }, {L"B"}},
+        {"a row added", [&] { list->AddItem(ann); }, {L"A"}, ann},
+        {"a row in two groups", [&] { list->AddItem(both); }, {L"X", L"Y"}, both},
+        {"another", [&] { list->AddItem(bob); }, {L"B"}, bob},
         {"a row moved to another group",
          [&] {
              bob->SetText(L"Cob");
              list->RefreshItem(bob);
          },
-         {L"B", L"C"}},
-        {"a row removed", [&] { list->RemoveItem(bob); }, {L"C"}},
+         {L"B", L"C"},
+         bob},
+        {"a row removed", [&] { list->RemoveItem(bob); }, {L"C"}, bob},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -598,6 +604,7 @@ TEST_F(ListViewTest, AFilterHookHearsWhichGroupsChangedSinceWhichRowsGeneration)
         EXPECT_EQ(record.changes[0].generation, before) << "the generation from before the change";
         EXPECT_NE(list->GetRowsGeneration(), before);
         EXPECT_EQ(record.changes[0].groups, step.groups);
+        EXPECT_EQ(record.changes[0].row, step.row) << "the row that changed";
     }
 
     // Asked to read the rows ahead of a filter only while no load runs.

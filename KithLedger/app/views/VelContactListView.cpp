@@ -40,14 +40,22 @@ public:
         return true;
     }
 
-    void RowsChanged(VelListView& list, unsigned rowsGeneration, const std::vector<VelGroupItem*>& groups) override
+    void RowsChanged(VelListView& list, unsigned rowsGeneration, const std::vector<VelGroupItem*>& groups,
+                     const VelItem* row) override
     {
-        // A copy current before the change reads these groups again when next asked for.
+        // A copy current before the change reads these groups' changed rows
+        // again when next asked for.
         if (!m_search || m_generation != rowsGeneration)
             return;
         for (VelGroupItem* group : groups)
             if (std::find(m_changed.begin(), m_changed.end(), group) == m_changed.end())
                 m_changed.push_back(group);
+        // Past a few dozen rows, looking each up costs more than reading the groups whole.
+        const size_t kMostRows = 64;
+        if (!row || m_changedRows.size() >= kMostRows)
+            m_allRows = true;
+        else if (!m_allRows)
+            m_changedRows.push_back(row);
         // Past a few groups a whole new copy costs about as much: the copy is
         // then left behind the rows, to be made again.
         const size_t kMostGroups = 8;
@@ -58,7 +66,7 @@ public:
     void RowsCleared() override
     {
         m_search.reset();
-        m_changed.clear();
+        ForgetChanges();
     }
 
     void Prepare(VelListView& list) override { Refresh(list); }
@@ -72,7 +80,8 @@ private:
         // Rows appended while loading take their places before the copy is read.
         list.PutGroupsInOrder();
         if (IsCurrent(list) && !m_changed.empty()) {
-            if (!m_search->Update(list.GetGroups(), m_changed))
+            std::sort(m_changedRows.begin(), m_changedRows.end());
+            if (!m_search->Update(list.GetGroups(), m_changed, m_allRows ? nullptr : &m_changedRows))
                 m_search->Rebuild(list.GetGroups());
         } else if (!IsCurrent(list)) {
             if (!m_search)
@@ -80,13 +89,22 @@ private:
             m_search->Rebuild(list.GetGroups());
             m_generation = list.GetRowsGeneration();
         }
-        m_changed.clear();
+        ForgetChanges();
         return m_search->IsUsable();
     }
 
+    void ForgetChanges()
+    {
+        m_changed.clear();
+        m_changedRows.clear();
+        m_allRows = false;
+    }
+
     std::unique_ptr<VelContactSearch> m_search;
-    unsigned m_generation = 0;             // the list's rows generation the copy is of
-    std::vector<VelGroupItem*> m_changed;  // groups whose rows the copy reads again
+    unsigned m_generation = 0;                  // the list's rows generation the copy is of
+    std::vector<VelGroupItem*> m_changed;       // groups whose rows the copy reads again
+    std::vector<const VelItem*> m_changedRows;  // their rows that changed, came or went
+    bool m_allRows = false;                     // every row of those groups is read again
 };
 
 }  // namespace

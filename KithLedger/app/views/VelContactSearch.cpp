@@ -57,7 +57,8 @@ bool VelContactSearch::MakeEntry(VelItem* row, const VelContactListViewItem* con
     return true;
 }
 
-bool VelContactSearch::Update(const VelGridView::Groups& groups, const std::vector<VelGroupItem*>& changed)
+bool VelContactSearch::Update(const VelGridView::Groups& groups, const std::vector<VelGroupItem*>& changed,
+                              const std::vector<const VelItem*>* changedRows)
 {
     if (!m_usable || groups.size() != m_ranges.size())
         return false;
@@ -67,48 +68,95 @@ bool VelContactSearch::Update(const VelGridView::Groups& groups, const std::vect
     // Rows shown without marks stay so unless a row read again is not.
     bool showsAll = m_known && m_states.size() == 1 && m_states[0].all;
     for (size_t i = 0; i < m_ranges.size(); ++i) {
-        if (std::find(changed.begin(), changed.end(), m_ranges[i].group) == changed.end())
-            continue;
-        std::vector<Entry> fresh;
-        fresh.reserve(groups[i]->GetChildCount());
-        for (const VelGroupItem::ItemPtr& child : groups[i]->GetChildren()) {
-            VelItem* row = child.get();
-            if (!row->IsCellItem())
+        if (std::find(changed.begin(), changed.end(), m_ranges[i].group) != changed.end())
+            if (!ReadGroupAgain(i, *groups[i], changedRows, showsAll))
                 return false;
-            const VelContactListViewItem* contactRow = row->GetClassName() == VelContactListViewItem::kClassName
-                                                           ? static_cast<const VelContactListViewItem*>(row)
-                                                           : dynamic_cast<const VelContactListViewItem*>(row);
-            Entry entry;
-            if (!MakeEntry(row, contactRow, entry, showsAll))
-                return false;
-            fresh.push_back(entry);
-        }
-        Range& range = m_ranges[i];
-        for (uint32_t at = range.begin; at < range.end; ++at)
-            m_unused += m_entries[at].nameLength + m_entries[at].numberLength;
-        const size_t was = range.end - range.begin;
-        if (m_entries.size() - was + fresh.size() >= 0xFFFFFFFFu)
-            return false;
-        // The group's entries give way to the fresh ones; the groups after it move along.
-        if (fresh.size() > was)
-            m_entries.insert(m_entries.begin() + range.end, fresh.size() - was, Entry());
-        else
-            m_entries.erase(m_entries.begin() + range.begin + fresh.size(), m_entries.begin() + range.end);
-        std::copy(fresh.begin(), fresh.end(), m_entries.begin() + range.begin);
-        const int64_t shift = int64_t(fresh.size()) - int64_t(was);
-        range.end = uint32_t(range.begin + fresh.size());
-        for (size_t j = i + 1; j < m_ranges.size(); ++j) {
-            m_ranges[j].begin = uint32_t(m_ranges[j].begin + shift);
-            m_ranges[j].end = uint32_t(m_ranges[j].end + shift);
-        }
     }
     // The marks of the keys typed before name entries by position: only the
     // state of no keys holds, and the rows' visibility is known only when
     // every row shows without marks.
     m_states.assign(1, State{std::vector<std::wstring>(), true, std::vector<Hit>()});
     m_known = showsAll;
-    // Texts of rows read again are left behind: a rebuild makes room again.
-    return m_unused <= m_text.size() / 2;
+    // Texts of rows read again are left behind until they are most of the
+    // buffer; packing the rest costs far less than reading every row again.
+    if (m_unused > m_text.size() / 2)
+        PackText();
+    return true;
+}
+
+bool VelContactSearch::ReadGroupAgain(size_t index, const VelGroupItem& group,
+                                      const std::vector<const VelItem*>* changedRows, bool& showsAll)
+{
+    auto isChanged = [changedRows](const VelItem* row) {
+        return !changedRows || std::binary_search(changedRows->begin(), changedRows->end(), row);
+    };
+    Range& range = m_ranges[index];
+    std::vector<Entry> fresh;
+    fresh.reserve(group.GetChildCount());
+    // The group keeps its order: an unchanged row meets its old entry next,
+    // once the entries of rows that moved or went are passed over.
+    uint32_t old = range.begin;
+    size_t kept = 0;
+    for (const VelGroupItem::ItemPtr& child : group.GetChildren()) {
+        VelItem* row = child.get();
+        if (!row->IsCellItem())
+            return false;
+        if (!isChanged(row)) {
+            while (old < range.end && m_entries[old].row != row && isChanged(m_entries[old].row))
+                ++old;
+            if (old < range.end && m_entries[old].row == row) {
+                kept += m_entries[old].nameLength + m_entries[old].numberLength;
+                fresh.push_back(m_entries[old++]);
+                continue;
+            }
+        }
+        const VelContactListViewItem* contactRow = row->GetClassName() == VelContactListViewItem::kClassName
+                                                       ? static_cast<const VelContactListViewItem*>(row)
+                                                       : dynamic_cast<const VelContactListViewItem*>(row);
+        Entry entry;
+        if (!MakeEntry(row, contactRow, entry, showsAll))
+            return false;
+        fresh.push_back(entry);
+    }
+    if (m_entries.size() - (range.end - range.begin) + fresh.size() >= 0xFFFFFFFFu)
+        return false;
+    for (uint32_t at = range.begin; at < range.end; ++at)
+        m_unused += m_entries[at].nameLength + m_entries[at].numberLength;
+    m_unused -= kept;
+    PutEntries(index, fresh);
+    return true;
+}
+
+void VelContactSearch::PutEntries(size_t index, const std::vector<Entry>& fresh)
+{
+    Range& range = m_ranges[index];
+    const size_t was = range.end - range.begin;
+    // The group's entries give way to the fresh ones; the groups after it move along.
+    if (fresh.size() > was)
+        m_entries.insert(m_entries.begin() + range.end, fresh.size() - was, Entry());
+    else
+        m_entries.erase(m_entries.begin() + range.begin + fresh.size(), m_entries.begin() + range.end);
+    std::copy(fresh.begin(), fresh.end(), m_entries.begin() + range.begin);
+    const int64_t shift = int64_t(fresh.size()) - int64_t(was);
+    range.end = uint32_t(range.begin + fresh.size());
+    for (size_t j = index + 1; j < m_ranges.size(); ++j) {
+        m_ranges[j].begin = uint32_t(m_ranges[j].begin + shift);
+        m_ranges[j].end = uint32_t(m_ranges[j].end + shift);
+    }
+}
+
+void VelContactSearch::PackText()
+{
+    std::vector<wchar_t> packed;
+    packed.reserve(m_text.size() - m_unused + m_text.size() / 16 + 1024);
+    for (Entry& entry : m_entries) {
+        const uint32_t length = uint32_t(entry.nameLength) + entry.numberLength;
+        const uint32_t at = uint32_t(packed.size());
+        packed.insert(packed.end(), m_text.begin() + entry.name, m_text.begin() + entry.name + length);
+        entry.name = at;
+    }
+    m_text.swap(packed);
+    m_unused = 0;
 }
 
 VelContactSearch::~VelContactSearch() = default;

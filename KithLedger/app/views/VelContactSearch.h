@@ -27,10 +27,13 @@ public:
     // Reads the rows of the groups afresh, in their order. Unless every row
     // shows without marks, their visibility counts as unknown until the next Apply.
     void Rebuild(const VelGridView::Groups& groups);
-    // Reads again only the rows of the groups named, in their order, when
-    // the list's groups are those read last; the rows show as after Rebuild.
-    // False when it cannot: the caller rebuilds then.
-    bool Update(const VelGridView::Groups& groups, const std::vector<VelGroupItem*>& changed);
+    // Reads again the rows of the groups named, in their order, when the
+    // list's groups are those read last: of these groups' rows, those in
+    // `changedRows` (sorted; null: all of them), the others' entries kept.
+    // The rows show as after Rebuild. False when it cannot: the caller
+    // rebuilds then.
+    bool Update(const VelGridView::Groups& groups, const std::vector<VelGroupItem*>& changed,
+                const std::vector<const VelItem*>* changedRows);
     // False when the rows read are not all cell rows: the list then filters row by row.
     bool IsUsable() const { return m_usable; }
     // Shows and hides the rows and sets their marks as the filter would row by
@@ -74,6 +77,14 @@ private:
     bool ReadEntries(const std::vector<VelItem*>& rows, bool& showsAll);
     // Gives back the text buffer's room past what rows read again need.
     void FitText();
+    // The entries of one group made again, those of unchanged rows kept;
+    // false when a row cannot be searched this way.
+    bool ReadGroupAgain(size_t index, const VelGroupItem& group, const std::vector<const VelItem*>* changedRows,
+                        bool& showsAll);
+    // The group's entries replaced by these, the later groups' ranges moved along.
+    void PutEntries(size_t index, const std::vector<Entry>& fresh);
+    // Moves the texts the entries name to the front of a buffer of their size.
+    void PackText();
     // The rows `base` kept that the filter's keys, more than base's, keep too.
     State Narrow(const VelContactItemFilter& filter, const State& base) const;
     // Group by group, the positions of the children that `to` shows.

@@ -291,7 +291,7 @@ void VelListView::AddItem(VelItem* item)
     File(item);
     m_items.push_back(item);
     m_held.Insert(item);
-    NoteRowsChanged(generation, m_fileGroups);
+    NoteRowsChanged(generation, m_fileGroups, item);
 }
 
 void VelListView::AddItem(VelItem* item, VelGroupItem* group)
@@ -323,7 +323,7 @@ void VelListView::RefreshItem(VelItem* item)
         Refile(item);
         for (VelGroupItem* group : item->GetParentGroups())
             groups.push_back(group);
-        NoteRowsChanged(generation, groups);
+        NoteRowsChanged(generation, groups, item);
     }
     VelGridView::RefreshItem(item);
 }
@@ -348,13 +348,13 @@ void VelListView::RemoveItem(VelItem* item)
     VelGridView::RemoveItem(item);
     for (VelGroupItem* group : groups)
         FollowChildren(group);
-    NoteRowsChanged(generation, groups);
+    NoteRowsChanged(generation, groups, item);
 }
 
-void VelListView::NoteRowsChanged(unsigned rowsGeneration, const std::vector<VelGroupItem*>& groups)
+void VelListView::NoteRowsChanged(unsigned rowsGeneration, const std::vector<VelGroupItem*>& groups, const VelItem* row)
 {
     if (m_filterHook)
-        m_filterHook->RowsChanged(*this, rowsGeneration, groups);
+        m_filterHook->RowsChanged(*this, rowsGeneration, groups, row);
 }
 
 void VelListView::RemoveAllItems()
@@ -399,8 +399,11 @@ thread_local int t_waitCursorHolders = 0;
 
 void VelListView::HoldWaitCursor()
 {
+    // Looked up once: every keypad filter holds the cursor, and the look-up
+    // costs as much as setting it.
+    static const HCURSOR wait = ::LoadCursorW(nullptr, IDC_WAIT);
     if (t_waitCursorHolders++ == 0)
-        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        ::SetCursor(wait);
 }
 
 void VelListView::ReleaseWaitCursor()

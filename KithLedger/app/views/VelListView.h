@@ -26,9 +26,11 @@ public:
     // children that show. False when it cannot: the list asks the predicate.
     virtual bool FilterAll(VelListView& list, const std::function<bool(const VelItem*)>& predicate,
                            std::vector<VelGridView::ShownChildren>& shown) = 0;
-    // The rows of these groups changed; `rowsGeneration` is the list's rows
+    // The rows of these groups changed: `row` changed, came or went (it may
+    // be gone: only its address counts). `rowsGeneration` is the list's rows
     // generation from before the change.
-    virtual void RowsChanged(VelListView& list, unsigned rowsGeneration, const std::vector<VelGroupItem*>& groups) = 0;
+    virtual void RowsChanged(VelListView& list, unsigned rowsGeneration, const std::vector<VelGroupItem*>& groups,
+                             const VelItem* row) = 0;
     // Every row went.
     virtual void RowsCleared() = 0;
     // The list is idle and a filter is about to come: what FilterAll reads
@@ -145,8 +147,8 @@ private:
     // Every row through the filter hook at once; false when there is none or
     // it cannot, and the caller filters row by row.
     bool FilterAtOnce();
-    // Tells the filter hook that these groups' rows changed since `rowsGeneration`.
-    void NoteRowsChanged(unsigned rowsGeneration, const std::vector<VelGroupItem*>& groups);
+    // Tells the filter hook that the row changed in these groups since `rowsGeneration`.
+    void NoteRowsChanged(unsigned rowsGeneration, const std::vector<VelGroupItem*>& groups, const VelItem* row);
     // The groups the grouping files the item in, made when missing, into
     // `groups` (emptied first): a pass over every row reuses one vector.
     void GroupsFor(VelItem* item, std::vector<VelGroupItem*>& groups);

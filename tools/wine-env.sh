@@ -134,8 +134,16 @@ vel_session_start() {
 }
 
 vel_session_stop() {
-  if [ -n "$vel_started_wineserver" ]; then vel_wineserver -k 2>/dev/null; vel_wineserver -w 2>/dev/null; fi
-  if [ -n "$vel_started_xvfb" ]; then kill "$vel_started_xvfb" 2>/dev/null; wait "$vel_started_xvfb" 2>/dev/null; fi
+  # Run from an exit trap under "set -e": a server already gone, or Xvfb's
+  # status after the kill, must not become the script's own status.
+  if [ -n "$vel_started_wineserver" ]; then
+    vel_wineserver -k 2>/dev/null || true
+    vel_wineserver -w 2>/dev/null || true
+  fi
+  if [ -n "$vel_started_xvfb" ]; then
+    kill "$vel_started_xvfb" 2>/dev/null || true
+    wait "$vel_started_xvfb" 2>/dev/null || true
+  fi
   vel_started_wineserver=; vel_started_xvfb=
   unset VEL_WINE_SESSION
 }

@@ -129,8 +129,9 @@ void StartTogether(int trial, int count)
     }
     for (HWND window : windows)
         ::PostMessageW(window, WM_CLOSE, 0, 0);
-    if (survivor)
+    if (survivor) {
         EXPECT_EQ(survivor->WaitExit(kStartMs), 0u) << "trial " << trial;
+    }
 }
 
 }  // namespace

@@ -253,8 +253,9 @@ TEST(GridTable, HitTestsFindCellsRowsAndRectanglesAndMissOutsideTheTable)
         int last = 0;
         table.layout.GetVisibleRows(band.position, band.height, first, last);
         ASSERT_EQ(table.layout.ClampRows(first, last), band.any) << band.position;
-        if (band.any)
+        if (band.any) {
             EXPECT_EQ(VelPoint(first, last), VelPoint(band.first, band.last)) << band.position;
+        }
     }
 }
 
@@ -414,8 +415,9 @@ TEST(GridTable, AMovedRowLandsWhereAWholeLayoutPutsItAndNoOtherRowIsMeasured)
             EXPECT_EQ(table.layout.LastLayoutPlacedNoted(), move.placed) << when;
             if (move.placed && look.rowHeight == -1)
                 for (size_t r = 0; r < table.rows.size(); ++r)
-                    if (table.rows[r] != row)
+                    if (table.rows[r] != row) {
                         EXPECT_EQ(table.rows[r]->measures, before[r]) << when << ": another row was measured";
+                    }
             EXPECT_EQ(Table::Shape(table.layout), table.Fresh()) << when;
         }
     }

@@ -651,8 +651,9 @@ TEST_F(GridModelTest, ABottomClearanceLetsTheLastRowScrollOutAboveIt)
             EXPECT_EQ(lastBottom, kHeight - std::max(c.clearance, 0)) << "and no further";
             EXPECT_EQ(grid->GetScrollbar()->GetRange(), grid->GetContentHeight() + std::max(c.clearance, 0));
         }
-        if (c.clearance > 0)
+        if (c.clearance > 0) {
             EXPECT_EQ(Pixel(100, kHeight - 2), kBackground) << "the band below the content shows the background";
+        }
         grid->ScrollTo(0, false);
     }
 }

@@ -53,8 +53,6 @@ void VelListView::Create(VelObject*, const VelCreateEventArgs*)
     m_highlightTimer = new VelTimer(kHighlightMs, this, this, "highlight-item-timer");
 }
 
-// ---------------------------------------------------------------- input and paint
-
 int VelListView::OnMouseDown(const VelMouseEventArgs* args)
 {
     Lock lock(this);
@@ -126,8 +124,6 @@ void VelListView::SetProgressVisible(bool visible)
 }
 
 bool VelListView::IsProgressVisible() const { return m_progress && m_progress->IsVisible(); }
-
-// ---------------------------------------------------------------- groups
 
 VelGroupItem* VelListView::FindGroup(const std::wstring& label)
 {
@@ -208,8 +204,6 @@ void VelListView::FollowChildrenAll()
     for (const GroupPtr& group : GetGroups())
         FollowChildren(group.get());
 }
-
-// ---------------------------------------------------------------- rows
 
 void VelListView::Filter(VelItem* item) { item->SetVisible(m_filter ? m_filter(item) : true); }
 
@@ -387,8 +381,6 @@ std::vector<VelItem*> VelListView::GetItems()
     return m_items;
 }
 
-// ---------------------------------------------------------------- loading
-
 namespace {
 
 // The holders of this thread's wait cursor. Setting a cursor costs a round
@@ -544,8 +536,6 @@ void VelListView::SetFilter(Predicate predicate, bool apply)
     m_filter = std::move(predicate);
     EndLoading();
 }
-
-// ---------------------------------------------------------------- highlight
 
 void VelListView::SetHighlightEnabled(bool enabled)
 {

@@ -6,9 +6,11 @@
 #include "BenchRun.h"
 #include "PeerListView.h"
 #include "PeerWork.h"
+#include "VelControlCore.h"
 #include "VelKeypad.h"
 #include "VelKeypadButton.h"
 #include "VelListView.h"
+#include "VelWindowMessages.h"
 
 namespace klbench {
 
@@ -51,7 +53,7 @@ public:
 
     void OpenKeypad(bool open)
     {
-        m_keypad->SetDocked(!open, VelKeypad::DockChange::Always, VelKeypad::DockMotion::Immediate);
+        Dock(!open);
         Settle(m_screen.Window());
     }
 
@@ -104,6 +106,14 @@ public:
     }
 
 private:
+    // As a tap's handler runs it: inside a dispatch, whose end applies what
+    // the controls' changes did to the window's regions at once.
+    void Dock(bool docked)
+    {
+        VelDispatchScope tap(VelControlCore::Instance);
+        m_keypad->SetDocked(docked, VelKeypad::DockChange::Always, VelKeypad::DockMotion::Immediate);
+    }
+
     RECT OpenedRect()
     {
         OpenKeypad(true);
@@ -131,11 +141,14 @@ private:
     void Press(KeyKind kind, int position, const std::wstring& typed)
     {
         const double pressed = NowMs();
-        if (kind == kClear) {
-            m_screen.view->ClearKeypadSearch(m_keypad, nullptr);
-        } else {
-            VelKeypadButtonEventArgs args(m_keypad->GetKey(position));
-            m_screen.view->OnKeypadButton(m_keypad, &args);
+        {
+            VelDispatchScope tap(VelControlCore::Instance);
+            if (kind == kClear) {
+                m_screen.view->ClearKeypadSearch(m_keypad, nullptr);
+            } else {
+                VelKeypadButtonEventArgs args(m_keypad->GetKey(position));
+                m_screen.view->OnKeypadButton(m_keypad, &args);
+            }
         }
         ::UpdateWindow(m_screen.Window());
         const double ours = NowMs() - pressed;

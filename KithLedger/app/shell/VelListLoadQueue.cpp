@@ -46,7 +46,7 @@ VelListLoadQueue::VelListLoadQueue(const VelShellViews& views, const VelRunState
     : m_views(views), m_run(run), m_post(post), m_dataQueue(dataQueue), m_feeds(feeds), m_timer(nullptr),
       m_loadMorePosted(false), m_heldForStores(false), m_firstRowsPainted(false), m_loadedOnce(false),
       m_holdsWaitCursor(false), m_longestTickMs(0), m_loaderTicks(0), m_counterFrequency(0), m_lastTickClose(0),
-      m_lastLoadPaint(0), m_lastLoadPaintCost(0)
+      m_lastLoadPaint(0), m_readSincePaint(false)
 {
 }
 
@@ -71,9 +71,8 @@ void VelListLoadQueue::StartTiming()
     LARGE_INTEGER frequency;
     if (::QueryPerformanceFrequency(&frequency))
         m_counterFrequency = frequency.QuadPart;
-    // Until a close has been timed: about what the first rows' paint costs.
+    // Until a close has been timed: about what the first load's close costs.
     m_lastTickClose = m_counterFrequency * kFirstCloseGuessUs / 1000000;
-    m_lastLoadPaintCost = m_lastTickClose;
 }
 
 void VelListLoadQueue::AwaitFirstLoads()
@@ -272,8 +271,12 @@ void VelListLoadQueue::LoaderTick(bool continuation)
             return;
         if (InputWaiting())
             return;  // the loader timer's tick, which comes after what waits, goes on
-        paintDue = LoadPaintDue();
-        close = RunContinuation(start, paintDue);
+        // A continuation reads or paints, never both: a paint of the rows
+        // read costs as much as a tick's reading. Until rows are read there
+        // is nothing of the load's to paint.
+        paintDue = m_readSincePaint && LoadPaintDue();
+        if (!paintDue)
+            close = RunContinuation(start);
     }
     const LONGLONG closed = CounterNow();
     // The last rows are painted at once.
@@ -289,7 +292,7 @@ void VelListLoadQueue::LoaderTick(bool continuation)
     NoteLoaderTick(CounterNow() - start);
 }
 
-LONGLONG VelListLoadQueue::RunContinuation(LONGLONG start, bool paintDue)
+LONGLONG VelListLoadQueue::RunContinuation(LONGLONG start)
 {
     // While the continuations run, the timer is set back at each so that
     // it does not cut in on them; it ticks once they stop.
@@ -305,13 +308,13 @@ LONGLONG VelListLoadQueue::RunContinuation(LONGLONG start, bool paintDue)
         opened[openedCount++] = list;
     };
     // Rows are read up to the deadline, checked at each row: room is left
-    // for closing the brackets and, when one is due, painting, which cost
-    // about what they did lately. One stalled close or paint is remembered
-    // for a few ticks; a reserve that took the whole budget meanwhile would
-    // leave a row a tick, and a big load as many ticks as rows.
-    const LONGLONG reserve = std::min(std::max(m_lastTickClose, m_counterFrequency * kLeastCloseUs / 1000000) +
-                                          (paintDue ? m_lastLoadPaintCost : 0),
+    // for closing the brackets, which costs about what it did lately. One
+    // stalled close is remembered for a few ticks; a reserve that took the
+    // whole budget meanwhile would leave a row a tick, and a big load as many
+    // ticks as rows.
+    const LONGLONG reserve = std::min(std::max(m_lastTickClose, m_counterFrequency * kLeastCloseUs / 1000000),
                                       m_counterFrequency * (kLoaderBudgetUs - kLeastReadUs) / 1000000);
+    m_readSincePaint = true;
     const LONGLONG deadline = start + m_counterFrequency * kLoaderBudgetUs / 1000000 - reserve;
     do {
         VelListView* lists[2] = {};
@@ -338,13 +341,12 @@ bool VelListLoadQueue::FlushLoadPaints(bool mayWait)
     DWORD waiting = HIWORD(::GetQueueStatus(kWaitingInput | QS_PAINT));
     if (mayWait)
         return (waiting & kWaitingInput) == 0;
+    // Painted here or, between the continuations, by the loop.
+    m_readSincePaint = false;
+    m_lastLoadPaint = CounterNow();
     VelMainWindow* window = m_views.Window();
     if ((waiting & QS_PAINT) && window && window->GetHandle()) {
-        const LONGLONG from = CounterNow();
         ::UpdateWindow(window->GetHandle());
-        m_lastLoadPaint = CounterNow();
-        const LONGLONG cost = m_lastLoadPaint - from;
-        m_lastLoadPaintCost = std::max(cost, m_lastLoadPaintCost - m_lastLoadPaintCost / 4);
         waiting = HIWORD(::GetQueueStatus(kWaitingInput | QS_PAINT));
     }
     return (waiting & (kWaitingInput | QS_PAINT)) == 0;
@@ -362,9 +364,9 @@ void VelListLoadQueue::NoteLoaderTick(LONGLONG ticks)
     if (m_counterFrequency > 0)
         m_longestTickMs = std::max(m_longestTickMs, double(ticks) * 1000.0 / double(m_counterFrequency));
     ++m_loaderTicks;
-    if (!m_firstRowsPainted) {
+    if (!m_firstRowsPainted && !m_readSincePaint) {
         // The lists paint when their loading bracket closes, at the end of
-        // the unit or of the tick.
+        // the unit, or in the tick after the one that read them.
         VelListView* current = m_views.ListOfTab(m_views.GetCurrentTab());
         if (current && !current->GetItems().empty()) {
             m_firstRowsPainted = true;

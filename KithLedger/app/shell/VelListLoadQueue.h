@@ -30,14 +30,14 @@ class VelListLoadQueue {
 public:
     enum : int { kProgressCap = 200 };
     // A posted continuation runs units of up to a feed's kRowsPerTick rows back to
-    // back, and closes their lists' loading brackets and paints, within this
-    // (room is left under 8 ms for a slow row or paint), and only while no
-    // input or timer waits.
+    // back and closes their lists' loading brackets within this (room is left
+    // under 8 ms for a slow row), and only while no input or timer waits.
     // A close is given at least kLeastCloseUs: one that cost little lately
-    // may still have a caption or a bar to paint. While rows come, the lists
-    // are painted every kLoadPaintGapUs, not at every continuation: a paint
-    // costs about as much whatever little changed. Whatever closes and paints
-    // cost lately, a continuation reads rows for at least kLeastReadUs.
+    // may still have a caption or a bar to change. While rows come, the lists
+    // are painted every kLoadPaintGapUs, not at every continuation, and in a
+    // continuation of their own: a paint costs about as much whatever little
+    // changed, the first one as much as a whole budget of reading. Whatever
+    // closes cost lately, a continuation reads rows for at least kLeastReadUs.
     enum : int {
         kLoaderBudgetUs = 6000,
         kFirstCloseGuessUs = 3000,
@@ -69,7 +69,8 @@ public:
     // the counter passes `deadline` (none when zero). True when it ended a load.
     bool LoadStep(LONGLONG deadline);
     // A loader tick: the timer's runs one unit, a posted continuation as many
-    // as fit its budget; either posts the next continuation.
+    // as fit its budget or, when one is due, paints what was read; either
+    // posts the next continuation.
     void LoaderTick(bool continuation);
     // The posted continuation arrived.
     void OnLoadMore();
@@ -88,13 +89,13 @@ private:
     VelListFeed* FeedFor(VelListKind kind) const;
     void HoldForStores();
     void PostLoadMore();
-    // mayWait: the paint waits for a later continuation, one it is due in
-    // (see kLoadPaintGapUs) and that left room for it.
+    // mayWait: the paint waits for a later continuation, one that paints
+    // (see kLoadPaintGapUs).
     bool FlushLoadPaints(bool mayWait = false);
     bool LoadPaintDue() const;
     // A posted continuation's units, up to the budget's deadline less what
-    // closing and painting will cost; when the closing began.
-    LONGLONG RunContinuation(LONGLONG start, bool paintDue);
+    // closing will cost; when the closing began.
+    LONGLONG RunContinuation(LONGLONG start);
     void NoteLoaderTick(LONGLONG ticks);
     void Cancel(VelListKind kind);
     // On the UI thread, whenever the pending loads changed: each feed hears
@@ -123,7 +124,8 @@ private:
     // What closing a continuation's loading brackets cost, in counter ticks:
     // the last, or less than a recent dearer one.
     LONGLONG m_lastTickClose;
-    // When the loader last painted, and what its paints cost lately, alike.
+    // When the loader last painted.
     LONGLONG m_lastLoadPaint;
-    LONGLONG m_lastLoadPaintCost;
+    // Rows were read since the loads' paints last ran: a paint is owed.
+    bool m_readSincePaint;
 };

@@ -1,12 +1,10 @@
-// The keypad's keys drawn by each screen size's Silver at that phone's DPI:
-// every digit and every letter line stays whole on its key face, and a face
-// composed once over the keypad shows what drawing it each time shows.
+// The keypad's key captions drawn by each screen size's Silver at that
+// phone's DPI: every digit and every letter line stays whole on its key face.
 
 #include <gtest/gtest.h>
 
 #include "VelFont.h"
 #include "VelKeypad.h"
-#include "VelKeypadButton.h"
 #include "VelKeypadLayout.h"
 #include "VelKlResourceIds.h"
 #include "VelKlTheme.h"
@@ -100,43 +98,6 @@ TEST_F(KeyCaptionTest, EveryKeysLabelAndLettersStayOnTheKeyFace)
         }
         // The docked keypad's one key.
         EXPECT_TRUE(Inside(InkOf(theme, key, L"Undock", L""), face));
-    }
-}
-
-// An opaque key's face is composed over the keypad's colour once and copied
-// from then on, at every state: the same pixels, in the same place, as the
-// face drawn over the key's background each time.
-TEST_F(KeyCaptionTest, AFaceComposedOnceShowsWhatDrawingItEachTimeShows)
-{
-    const COLORREF below = RGB(255, 0, 0);  // in no key face
-    for (const Phone& phone : kPhones) {
-        SCOPED_TRACE(testing::Message() << phone.width << "x" << phone.height);
-        ScreenScope metrics(phone.width, phone.height);
-        VelFont::SetScreenDpiY(phone.dpi);
-        VelKlTheme* theme = LoadTheme(InstallLibrary(phone.library, L"Faces" + std::to_wstring(phone.width)));
-        ASSERT_NE(theme, nullptr);
-        const VelBitmap* image = theme->GetImage(kImageKeyFace);
-        ASSERT_NE(image, nullptr);
-        const VelRect key(4, 4, 4 + image->GetWidth(), 4 + image->GetHeight());
-        VelKeypadButton opaque;
-        auto drawn = [&](const VelVisualObject* on, bool background) {
-            canvas->SetBackColor(VelColor::FromColorRef(below));
-            canvas->FillRect(VelRect(0, 0, 200, 120));
-            for (int state : {int(VelButton::kStateNormal), int(VelButton::kStatePressed)}) {
-                if (background)
-                    theme->DrawKeyBackground(canvas.get(), key, state, nullptr);
-                theme->DrawKeyFace(canvas.get(), key, state, on);
-            }
-            std::vector<COLORREF> pixels;
-            for (int y = key.top; y < key.bottom; ++y)
-                for (int x = key.left; x < key.right; ++x)
-                    pixels.push_back(Pixel(x, y));
-            return pixels;
-        };
-        const std::vector<COLORREF> eachTime = drawn(nullptr, true);
-        EXPECT_EQ(drawn(&opaque, false), eachTime) << "composed";
-        EXPECT_EQ(drawn(&opaque, false), eachTime) << "copied";
-        EXPECT_EQ(std::find(eachTime.begin(), eachTime.end(), below), eachTime.end()) << "the face covers the key";
     }
 }
 

@@ -1,9 +1,6 @@
 #include "VelKlTheme.h"
 
-#include "VelAbstractControl.h"
 #include "VelContactItem.h"
-#include "VelControlCore.h"
-#include "VelKeypad.h"
 #include "VelKlResourceIds.h"
 #include "VelCanvasTextState.h"
 #include "VelThemeLibrary.h"
@@ -275,56 +272,13 @@ VelRect VelKlTheme::GetKeyFaceRect(const RECT& rect, int state)
     return area;
 }
 
-namespace {
-
-// The keypad's colour lies under the key: its own background, or the
-// keypad's under a transparent key. Not while the keypad moves, transparent.
-bool OverKeypadColor(const VelVisualObject* key)
+void VelKlTheme::DrawKeyFace(VelCanvas* canvas, const RECT& rect, int state, const VelVisualObject*)
 {
-    const VelAbstractControl* control = dynamic_cast<const VelAbstractControl*>(key);
-    if (!control || !control->IsTransparent())
-        return control != nullptr;
-    const VelAbstractControl* keypad = dynamic_cast<const VelKeypad*>(control->GetParent());
-    return keypad && !keypad->IsTransparent();
-}
-
-}  // namespace
-
-// A key over the keypad's colour is given the face composed over it once and
-// kept in a canvas of its own: a bitmap put into a DC of its own for every
-// key cost a dozen keys' paint three times what their captions did.
-void VelKlTheme::DrawKeyFace(VelCanvas* canvas, const RECT& rect, int state, const VelVisualObject* key)
-{
-    const UINT imageId = state == kKeyPressedState ? kImageKeyFacePressed : kImageKeyFace;
-    const VelBitmap* face = GetImage(imageId);
+    const VelBitmap* face = GetImage(state == kKeyPressedState ? kImageKeyFacePressed : kImageKeyFace);
     if (!face)
         return;
     const VelRect area = GetKeyFaceRect(rect, state);
-    VelCanvas* opaque = OverKeypadColor(key) ? GetOpaqueKeyFace(imageId) : nullptr;
-    if (!opaque) {
-        canvas->DrawBitmap(*face, VelPoint(area.left, area.top), SRCCOPY);
-        return;
-    }
-    const VelPoint at = canvas->ToCanvasPoint(VelPoint(area.left, area.top));
-    opaque->CopyToCanvas(canvas, at.ToPoint(), face->GetSize(), POINT{0, 0}, SRCCOPY);
-}
-
-VelCanvas* VelKlTheme::GetOpaqueKeyFace(UINT imageId)
-{
-    auto cached = m_opaqueKeyFaces.find(imageId);
-    if (cached != m_opaqueKeyFaces.end())
-        return cached->second.get();
-    const VelBitmap* face = GetImage(imageId);
-    if (!face || face->IsEmpty() || !VelControlCore::Instance)
-        return nullptr;
-    std::unique_ptr<VelCanvas> composed(VelControlCore::Instance->AcquireCanvas(face->GetWidth(), face->GetHeight()));
-    if (!composed)
-        return nullptr;
-    DrawKeyBackground(composed.get(), VelRect(0, 0, face->GetWidth(), face->GetHeight()), 0, nullptr);
-    composed->DrawBitmap(*face, VelPoint(0, 0), SRCCOPY);
-    std::unique_ptr<VelCanvas>& kept = m_opaqueKeyFaces[imageId];
-    kept = std::move(composed);
-    return kept.get();
+    canvas->DrawBitmap(*face, VelPoint(area.left, area.top), SRCCOPY);
 }
 
 namespace {

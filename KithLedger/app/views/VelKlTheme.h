@@ -116,9 +116,6 @@ private:
     // Where the key face image lies in a key: centred, or the whole key
     // when the image is larger or missing.
     VelRect GetKeyFaceRect(const RECT& key, int state);
-    // The key face over the keypad's colour, composed once per image; null
-    // when it cannot be.
-    VelCanvas* GetOpaqueKeyFace(UINT imageId);
     // Sizes the two key caption fonts for faces of that height.
     void FitKeyCaptionFonts(VelCanvas* canvas, int faceHeight);
 
@@ -134,7 +131,6 @@ private:
     VelGradient m_selectionGradient;
     VelGradient m_pressedGradient;
     std::map<UINT, std::unique_ptr<VelBitmap>> m_images;
-    std::map<UINT, std::unique_ptr<VelCanvas>> m_opaqueKeyFaces;
     VelTextMetrics m_mediumMetrics;  // its flag byte is the stale flag
     // The key fonts as the key faces hold them, and what they were sized for.
     VelFont m_keyLabelFont;

@@ -11,11 +11,13 @@ extern "C" __declspec(dllexport) BOOL
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // The desktop's TransparentBlt takes only a DC: a bitmap goes into one of ours.
-    if (::GetObjectType(source) == OBJ_DC)
+    // The desktop's TransparentBlt takes only a DC: a bitmap goes into one of
+    // ours. A memory DC is a DC too.
+    const DWORD type = ::GetObjectType(source);
+    if (type == OBJ_DC || type == OBJ_MEMDC)
         return ::TransparentBlt(destination, destinationX, destinationY, destinationWidth, destinationHeight,
                                 static_cast<HDC>(source), sourceX, sourceY, sourceWidth, sourceHeight, key);
-    if (::GetObjectType(source) != OBJ_BITMAP) {
+    if (type != OBJ_BITMAP) {
         ::SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -277,6 +277,37 @@ TEST_F(CanvasTest, KeyColourMakesABitmapTransparent)
     EXPECT_EQ(Pixel(11, 0), kBlue.ToColorRef());
 }
 
+// A drawn bitmap stays in a DC of its own, shared by every copy: a copy
+// draws it on another canvas, and the last copy to go takes the DC with it.
+TEST_F(CanvasTest, ADrawnBitmapKeepsOneDcForEveryCopyUntilTheLastGoes)
+{
+    HDC kept = nullptr;
+    {
+        VelBitmap bitmap(StripedBitmap(renderer.GetScreenDC()));
+        EXPECT_EQ(::GetObjectType(bitmap.GetSourceDC()), DWORD(OBJ_MEMDC));
+        kept = bitmap.GetSourceDC();
+        Fill(kBlue);
+        canvas->DrawBitmap(bitmap, VelPoint(0, 0), SRCCOPY);
+        EXPECT_EQ(Pixel(0, 0), kRed.ToColorRef());
+        std::unique_ptr<VelBitmap> copy(new VelBitmap(bitmap));
+        EXPECT_EQ(copy->GetSourceDC(), kept);
+        std::unique_ptr<VelCanvas> other(renderer.CreateCanvas(8, 8));
+        other->SetBackColor(kBlue);
+        other->FillRect(VelRect(0, 0, 8, 8));
+        other->DrawBitmapPart(*copy, VelPoint(2, 2), SIZE{2, 1}, VelPoint(0, 0), SRCCOPY);
+        EXPECT_EQ(::GetPixel(other->GetDC(), 2, 2), kRed.ToColorRef());
+        EXPECT_EQ(::GetPixel(other->GetDC(), 3, 2), kWhite.ToColorRef());
+        bitmap.SetKeyColor(kWhite);
+        Fill(kBlue);
+        canvas->DrawBitmap(bitmap, VelPoint(0, 0), SRCCOPY);
+        EXPECT_EQ(Pixel(0, 0), kRed.ToColorRef()) << "drawn keyed from its DC too";
+        EXPECT_EQ(Pixel(1, 0), kBlue.ToColorRef());
+        copy.reset();
+        EXPECT_EQ(::GetObjectType(kept), DWORD(OBJ_MEMDC)) << "kept while a copy lives";
+    }
+    EXPECT_EQ(::GetObjectType(kept), 0u);
+}
+
 TEST_F(CanvasTest, BitmapsStretchAndEmptyOnesDrawNothing)
 {
     VelBitmap bitmap(StripedBitmap(renderer.GetScreenDC()));

@@ -9,14 +9,21 @@
 namespace {
 
 // Deletes a bitmap once no copy holds it, first selecting it out of the DC it
-// was made for: GDI refuses to delete a selected bitmap.
+// was made for and of the one it is drawn from: GDI refuses to delete a
+// selected bitmap. Every copy shares it, and so the DC drawn from.
 struct BitmapDeleter {
     HDC selectedInto;
     HGDIOBJ previous;
+    HDC source;
+    HGDIOBJ previousInSource;
     void operator()(HBITMAP bitmap) const
     {
         if (!bitmap)
             return;
+        if (source) {
+            ::SelectObject(source, previousInSource);
+            ::DeleteDC(source);
+        }
         if (selectedInto && ::GetCurrentObject(selectedInto, OBJ_BITMAP) == bitmap)
             ::SelectObject(selectedInto, previous);
         ::DeleteObject(bitmap);
@@ -127,7 +134,7 @@ VelBitmap::~VelBitmap()
 
 void VelBitmap::AdoptHandle(HBITMAP handle, HDC selectedInto, HGDIOBJ previous)
 {
-    m_handle.reset(handle, BitmapDeleter{selectedInto, previous});
+    m_handle.reset(handle, BitmapDeleter{selectedInto, previous, nullptr, nullptr});
     BITMAP info = {};
     if (handle && ::GetObjectW(handle, sizeof(info), &info)) {
         m_width = info.bmWidth;
@@ -185,6 +192,25 @@ SIZE VelBitmap::FitSize(const SIZE& bound) const
         return SIZE{bound.cx, static_cast<int>(static_cast<float>(bound.cx) / ratio)};
     }
     return SIZE{m_width < bound.cx ? m_width : bound.cx, m_height < bound.cy ? m_height : bound.cy};
+}
+
+HDC VelBitmap::GetSourceDC() const
+{
+    BitmapDeleter* shared = boost::get_deleter<BitmapDeleter>(m_handle);
+    if (!shared || !m_handle || shared->selectedInto)
+        return nullptr;
+    if (!shared->source) {
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ previous = dc ? ::SelectObject(dc, m_handle.get()) : nullptr;
+        if (!previous) {
+            if (dc)
+                ::DeleteDC(dc);
+            return nullptr;
+        }
+        shared->source = dc;
+        shared->previousInSource = previous;
+    }
+    return shared->source;
 }
 
 bool VelBitmap::IsEmpty() const { return !m_handle && !m_image; }

@@ -51,6 +51,12 @@ public:
     int GetHeight() const { return m_height; }
     int GetBitsPerPixel() const { return m_bitsPerPixel; }
     HBITMAP GetHandle() const { return m_handle.get(); }
+    // A memory DC holding the bitmap, made at the first draw and kept while
+    // any copy lives: selecting a bitmap into a DC costs a hundred times the
+    // copy of a key or an icon from it. Null without a handle, for one made
+    // selected into its maker's DC, or when no DC can be had. Once it is
+    // made the bitmap can be selected into no other DC: draw it from this.
+    HDC GetSourceDC() const;
     void SetWidth(int width) { m_width = width; }
     void SetHeight(int height) { m_height = height; }
     void SetBitsPerPixel(int bitsPerPixel) { m_bitsPerPixel = bitsPerPixel; }

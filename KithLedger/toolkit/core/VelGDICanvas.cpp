@@ -24,17 +24,44 @@ private:
     HGDIOBJ m_previous;
 };
 
-// A DC compatible with `model` holding a bitmap for one scope. The members
-// go in reverse order: the old bitmap is back in the DC before the DC is deleted.
+// The DC a bitmap is drawn from: the one it keeps, else one compatible with
+// `model` holding it for one scope (the old bitmap back in before it goes).
 class BitmapDC {
 public:
-    BitmapDC(HDC model, HBITMAP bitmap) : m_dc(::CreateCompatibleDC(model)), m_select(m_dc.Get(), bitmap) {}
-    HDC Get() const { return m_dc.Get(); }
+    BitmapDC(HDC model, const VelBitmap& bitmap) : m_kept(bitmap.GetSourceDC()), m_dc(nullptr), m_previous(nullptr)
+    {
+        if (m_kept)
+            return;
+        m_dc = ::CreateCompatibleDC(model);
+        if (m_dc)
+            m_previous = ::SelectObject(m_dc, bitmap.GetHandle());
+    }
+    ~BitmapDC()
+    {
+        if (!m_dc)
+            return;
+        if (m_previous)
+            ::SelectObject(m_dc, m_previous);
+        ::DeleteDC(m_dc);
+    }
+    BitmapDC(const BitmapDC&) = delete;
+    BitmapDC& operator=(const BitmapDC&) = delete;
+    HDC Get() const { return m_kept ? m_kept : m_dc; }
 
 private:
-    VelMemoryDC m_dc;
-    ScopedSelect m_select;
+    HDC m_kept;
+    HDC m_dc;
+    HGDIOBJ m_previous;
 };
+
+// What the platform's transparent copy takes: the bitmap's kept DC, which
+// holds it, or else the bitmap.
+HANDLE TransparentSource(const VelBitmap& bitmap)
+{
+    if (HDC kept = bitmap.GetSourceDC())
+        return kept;
+    return bitmap.GetHandle();
+}
 
 std::vector<POINT> ToPlatformPoints(const std::vector<VelPoint>& points)
 {
@@ -297,7 +324,7 @@ void VelGDICanvas::DrawBitmapPart(const VelBitmap& bitmap, const VelPoint& point
         image->Draw(m_memoryDC.Get(), &destination, &part);
         return;
     }
-    BitmapDC from(m_memoryDC.Get(), bitmap.GetHandle());
+    BitmapDC from(m_memoryDC.Get(), bitmap);
     ::BitBlt(m_memoryDC.Get(), at.x, at.y, size.cx, size.cy, from.Get(), source.x, source.y, rop);
 }
 
@@ -319,7 +346,7 @@ void VelGDICanvas::StretchBitmap(const VelBitmap& bitmap, const VelPoint& point,
         image->Draw(m_memoryDC.Get(), &destination, &part);
         return;
     }
-    BitmapDC from(m_memoryDC.Get(), bitmap.GetHandle());
+    BitmapDC from(m_memoryDC.Get(), bitmap);
     ::StretchBlt(m_memoryDC.Get(), at.x, at.y, size.cx, size.cy, from.Get(), source.x, source.y, sourceSize.cx,
                  sourceSize.cy, rop);
 }
@@ -328,15 +355,15 @@ void VelGDICanvas::DrawTransparentBitmapPart(const VelBitmap& bitmap, const VelP
                                              const VelPoint& source, const VelColor& key)
 {
     const VelPoint at = ToCanvasPoint(point);
-    TransparentImage(m_memoryDC.Get(), at.x, at.y, size.cx, size.cy, bitmap.GetHandle(), source.x, source.y, size.cx,
-                     size.cy, key.ToColorRef());
+    TransparentImage(m_memoryDC.Get(), at.x, at.y, size.cx, size.cy, TransparentSource(bitmap), source.x, source.y,
+                     size.cx, size.cy, key.ToColorRef());
 }
 
 void VelGDICanvas::DrawTransparentBitmap(const VelBitmap& bitmap, const VelPoint& point, const VelColor& key)
 {
     const VelPoint at = ToCanvasPoint(point);
-    TransparentImage(m_memoryDC.Get(), at.x, at.y, bitmap.GetWidth(), bitmap.GetHeight(), bitmap.GetHandle(), 0, 0,
-                     bitmap.GetWidth(), bitmap.GetHeight(), key.ToColorRef());
+    TransparentImage(m_memoryDC.Get(), at.x, at.y, bitmap.GetWidth(), bitmap.GetHeight(), TransparentSource(bitmap), 0,
+                     0, bitmap.GetWidth(), bitmap.GetHeight(), key.ToColorRef());
 }
 
 void VelGDICanvas::DitherRect(const RECT& rect)

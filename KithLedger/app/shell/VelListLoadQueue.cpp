@@ -266,28 +266,30 @@ void VelListLoadQueue::LoaderTick(bool continuation)
     if (!continuation) {
         LoadStep(0);
     } else {
+        // The last rows and what the loads' ends changed are painted by a
+        // continuation of their own, whatever waits.
+        const bool lastPaint = m_pending.empty() && m_readSincePaint;
         // A stopped loader timer holds the loads.
-        if (m_pending.empty() || !Timer() || !Timer()->IsActive())
+        if (!lastPaint && (m_pending.empty() || !Timer() || !Timer()->IsActive()))
             return;
-        if (InputWaiting())
+        if (!lastPaint && InputWaiting())
             return;  // the loader timer's tick, which comes after what waits, goes on
         // A continuation reads or paints, never both: a paint of the rows
         // read costs as much as a tick's reading. Until rows are read there
         // is nothing of the load's to paint.
-        paintDue = m_readSincePaint && LoadPaintDue();
+        paintDue = m_readSincePaint && (lastPaint || LoadPaintDue());
         if (!paintDue)
             close = RunContinuation(start);
     }
     const LONGLONG closed = CounterNow();
-    // The last rows are painted at once.
-    const bool more = FlushLoadPaints(close != 0 && !paintDue && !m_pending.empty());
+    const bool more = FlushLoadPaints(close != 0 && !paintDue);
     if (close) {
         // A dear close is remembered for a few ticks, so that one cheap
         // close does not let the next tick run long.
         const LONGLONG cost = closed - close;
         m_lastTickClose = std::max(cost, m_lastTickClose - m_lastTickClose / 4);
     }
-    if (more)
+    if (more || (m_pending.empty() && m_readSincePaint))
         PostLoadMore();
     NoteLoaderTick(CounterNow() - start);
 }
@@ -373,7 +375,7 @@ void VelListLoadQueue::NoteLoaderTick(LONGLONG ticks)
             LogStartupMilestone(L"first rows painted");
         }
     }
-    if (m_pending.empty() && m_run.AreStoresOpen()) {
+    if (m_pending.empty() && !m_readSincePaint && m_run.AreStoresOpen()) {
         m_loadedOnce = true;
         wchar_t line[128];
         _snwprintf(line, 127, L"VelKlApplication: longest loader tick %.2f ms; loader ticks %d.\n", m_longestTickMs,
@@ -387,10 +389,13 @@ void VelListLoadQueue::NoteLoaderTick(LONGLONG ticks)
 // Posted only while the loader timer runs and, as the caller saw, nothing
 // else waits: a posted message comes before input, paints and timers, so an
 // endless chain of them would shut those out. The timer's tick picks the
-// loads up again after them.
+// loads up again after them. Once the loads have ended, once more for their
+// last paint.
 void VelListLoadQueue::PostLoadMore()
 {
-    if (m_loadMorePosted || m_pending.empty() || m_run.IsClosing() || !Timer() || !Timer()->IsActive())
+    const bool lastPaint = m_pending.empty() && m_readSincePaint;
+    if (m_loadMorePosted || m_run.IsClosing() ||
+        (!lastPaint && (m_pending.empty() || !Timer() || !Timer()->IsActive())))
         return;
     m_loadMorePosted = true;
     m_post.Post(VelShellMessage::kLoadMore);

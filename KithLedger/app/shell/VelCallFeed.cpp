@@ -122,14 +122,11 @@ void VelCallFeed::BeginLoad(VelKlView* view)
 
 bool VelCallFeed::AddRow(std::unique_ptr<VelDataItem>& entry, VelDataTable*)
 {
-    VelCallItem* call = dynamic_cast<VelCallItem*>(entry.get());
+    std::unique_ptr<VelCallItem> call = EntryAs<VelCallItem>(entry);
     if (!call)
         return false;
-    entry.release();
     if (VelListView* list = m_views.CallsList())
-        list->AddItem(new VelCallListViewItem(call));
-    else
-        delete call;
+        list->AddItem(new VelCallListViewItem(call.release()));
     return true;
 }
 

@@ -45,27 +45,20 @@ void VelContactFeed::BeginLoad(VelKlView* view)
 
 bool VelContactFeed::AddRow(std::unique_ptr<VelDataItem>& entry, VelDataTable* table)
 {
-    VelContactItem* contact = dynamic_cast<VelContactItem*>(entry.get());
+    std::unique_ptr<VelContactItem> contact = EntryAs<VelContactItem>(entry);
     if (!contact)
         return false;
-    entry.release();
     // Listed already by its creation's notification.
-    if (m_live.Take(contact->GetId())) {
-        delete contact;
+    if (m_live.Take(contact->GetId()))
         return true;
-    }
     const bool favorite = contact->GetFavorite();
     if (VelListView* contacts = m_views.ContactsList())
-        contacts->AddItem(new VelContactListViewItem(contact));
-    else
-        delete contact;
+        contacts->AddItem(new VelContactListViewItem(contact.release()));
     VelListView* favorites = m_views.FavoritesList();
     if (favorite && favorites) {
         std::unique_ptr<VelDataItem> second(table->GetEntry());
-        if (VelContactItem* copy = dynamic_cast<VelContactItem*>(second.get())) {
-            second.release();
-            favorites->AddItem(new VelContactListViewItem(copy));
-        }
+        if (std::unique_ptr<VelContactItem> copy = EntryAs<VelContactItem>(second))
+            favorites->AddItem(new VelContactListViewItem(copy.release()));
     }
     return true;
 }

@@ -53,6 +53,17 @@ protected:
     // `table` stands on the entry.
     virtual bool AddRow(std::unique_ptr<VelDataItem>& entry, VelDataTable* table) = 0;
 
+    // The entry as the feed's own kind of item, taken from `entry`; null,
+    // leaving it there, when it is of another kind.
+    template <class Item>
+    static std::unique_ptr<Item> EntryAs(std::unique_ptr<VelDataItem>& entry)
+    {
+        Item* item = dynamic_cast<Item*>(entry.get());
+        if (item)
+            entry.release();
+        return std::unique_ptr<Item>(item);
+    }
+
     const VelRunState& m_run;
 
 private:

@@ -268,7 +268,7 @@ void VelListLoadQueue::LoaderTick(bool continuation)
     } else {
         // The last rows and what the loads' ends changed are painted by a
         // continuation of their own, whatever waits.
-        const bool lastPaint = m_pending.empty() && m_readSincePaint;
+        const bool lastPaint = LastPaintOwed();
         // A stopped loader timer holds the loads.
         if (!lastPaint && (m_pending.empty() || !Timer() || !Timer()->IsActive()))
             return;
@@ -289,7 +289,7 @@ void VelListLoadQueue::LoaderTick(bool continuation)
         const LONGLONG cost = closed - close;
         m_lastTickClose = std::max(cost, m_lastTickClose - m_lastTickClose / 4);
     }
-    if (more || (m_pending.empty() && m_readSincePaint))
+    if (more || LastPaintOwed())
         PostLoadMore();
     NoteLoaderTick(CounterNow() - start);
 }
@@ -393,9 +393,8 @@ void VelListLoadQueue::NoteLoaderTick(LONGLONG ticks)
 // last paint.
 void VelListLoadQueue::PostLoadMore()
 {
-    const bool lastPaint = m_pending.empty() && m_readSincePaint;
     if (m_loadMorePosted || m_run.IsClosing() ||
-        (!lastPaint && (m_pending.empty() || !Timer() || !Timer()->IsActive())))
+        (!LastPaintOwed() && (m_pending.empty() || !Timer() || !Timer()->IsActive())))
         return;
     m_loadMorePosted = true;
     m_post.Post(VelShellMessage::kLoadMore);

@@ -93,6 +93,8 @@ private:
     // (see kLoadPaintGapUs).
     bool FlushLoadPaints(bool mayWait = false);
     bool LoadPaintDue() const;
+    // The loads have ended and what they read last is still to be painted.
+    bool LastPaintOwed() const { return m_pending.empty() && m_readSincePaint; }
     // A posted continuation's units, up to the budget's deadline less what
     // closing will cost; when the closing began.
     LONGLONG RunContinuation(LONGLONG start);

@@ -56,22 +56,17 @@ void VelMessageFeed::BeginLoad(VelKlView* view)
 
 bool VelMessageFeed::AddRow(std::unique_ptr<VelDataItem>& entry, VelDataTable*)
 {
-    VelSmsItem* message = dynamic_cast<VelSmsItem*>(entry.get());
+    std::unique_ptr<VelSmsItem> message = EntryAs<VelSmsItem>(entry);
     if (!message)
         return false;
-    entry.release();
     // A notification listed it during the load.
-    if (m_live.Take(message->GetEntryId())) {
-        delete message;
+    if (m_live.Take(message->GetEntryId()))
         return true;
-    }
     // Read with the row a moment ago.
     if (message->WasUnreadWhenRead())
         m_counts.TrackUnread(message->GetEntryId(), true);
     if (VelListView* list = m_views.SmsList())
-        list->AddItem(new VelSmsListViewItem(message));
-    else
-        delete message;
+        list->AddItem(new VelSmsListViewItem(message.release()));
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <boost/shared_ptr.hpp>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace veldev {
 
@@ -62,6 +63,21 @@ struct Stamp {
         return exists == o.exists && indexHigh == o.indexHigh && indexLow == o.indexLow && sizeLow == o.sizeLow &&
                CompareFileTime(&written, &o.written) == 0;
     }
+};
+
+// A kind's files as one look at the folder found them: size and time of each.
+struct ListedFile {
+    DWORD n;
+    DWORD sizeHigh, sizeLow;
+    FILETIME written;
+};
+struct KindListing {
+    bool taken = false;
+    bool folderGone = false;  // the folder's path was not found
+    std::vector<ListedFile> files;
+    // The shared change counters of the kind's files as they were just
+    // before: a file written after the look is read again when they tell.
+    std::vector<LONG> slots;
 };
 
 // Files and records (VelDevStoreFiles.cpp).
@@ -233,6 +249,8 @@ public:
     unsigned m_tracked;                 // kinds whose changes listeners are told of
     unsigned m_wanted;                  // kinds whose records a listener is told of too
     unsigned m_unparsed;                // kinds read by a first listener and not parsed yet
+    bool m_watching;                    // the watcher thread looks at every file of the tracked kinds
+    unsigned m_sweepOwed;               // kinds whose next Freshen looks at every file
     DWORD m_lastSweep[veldev::kKindCount];
     LONG m_sequenceSeen;
     LONG m_slotsSeen[veldev::kKindCount][veldev::kTrackedFiles + 1];
@@ -265,13 +283,20 @@ public:
     // The engine (VelDevStoreEngine.cpp). Reading: callers hold m_lock.
     // Brings the kinds asked for (bits 1 << Kind) up to date: what the
     // shared table says changed, and every file when asked or when the last
-    // look at every file is older than kSweepMs.
-    void Freshen(bool everyFile, unsigned kinds = veldev::kAllKinds);
+    // look at every file is older than kSweepMs. `listed`: what a look at
+    // the folder, taken without the lock, found of the kinds it holds. A
+    // lookup leaves that look to the watcher thread where one takes it.
+    void Freshen(bool everyFile, unsigned kinds = veldev::kAllKinds, veldev::KindListing* listed = nullptr,
+                 bool lookup = false);
+    // The kinds whose look at every file is due.
+    unsigned DueSweeps(bool everyFile, unsigned kinds, bool lookup = false) const;
     void FreshenChanged();
     void ReloadChangedSlots(int k);
-    void Sweep(unsigned kinds);
+    void Sweep(unsigned kinds, veldev::KindListing* listed = nullptr);
+    // Needs no lock: only the folder is read.
+    void ListKind(Kind kind, veldev::KindListing* out) const;
     template <class R>
-    void SweepKind();
+    void SweepKind(const veldev::KindListing& listed);
     template <class R>
     void ReloadFile(DWORD n);
     // Reads file n as it is now (a missing one reads as empty); false when

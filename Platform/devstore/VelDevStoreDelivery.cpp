@@ -64,7 +64,9 @@ void VelDevStoreImpl::ParseUnparsed(std::map<DWORD, FileState<R>>* keep)
     if (m_tracked & KindBit<R>())
         StartTracking<R>(true);
     ReloadChangedSlots(kind);
-    m_lastSweep[kind] = GetTickCount() - kSweepMs;
+    // What changed while it lay unparsed is found by a look at every file,
+    // owed by the next Freshen, a lookup's too.
+    m_sweepOwed |= KindBit<R>();
 }
 
 void VelDevStoreImpl::ParseUnparsed(unsigned kinds)
@@ -186,11 +188,22 @@ void VelDevStoreImpl::Deliver(bool everyFile)
     if (m_listeners.empty())
         return;
     VelDevStoreChanges changes;
+    // The folder is looked at before the lock is taken: a lookup meanwhile
+    // need not wait for a look at every file.
+    unsigned due = 0;
+    {
+        standin::Guard guard(m_lock);
+        due = DueSweeps(everyFile, m_tracked);
+    }
+    KindListing listed[kKindCount];
+    for (int k = 0; k < kKindCount; ++k)
+        if (due & (1u << k))
+            ListKind(static_cast<Kind>(k), &listed[k]);
     {
         standin::Guard guard(m_lock);
         // A store that is gone has nothing to tell until it is back.
         if (!Missing()) {
-            Freshen(everyFile, m_tracked);
+            Freshen(everyFile, m_tracked, listed);
             Collect<VelDevContact>(&changes);
             Collect<VelDevCall>(&changes);
             Collect<VelDevMessage>(&changes);
@@ -296,6 +309,8 @@ DWORD VelDevStoreImpl::AddListener(const VelDevStoreListener& listener, unsigned
     added.call = listener;
     added.records = records;
     StartWatcher();
+    standin::Guard guard(m_lock);
+    m_watching = m_thread != nullptr;
     return cookie;
 }
 

@@ -31,8 +31,8 @@ std::wstring ObjectName(const std::wstring& folder)
 
 VelDevStoreImpl::VelDevStoreImpl(const std::wstring& folder)
     : m_folder(folder), m_mapping(0), m_shared(0), m_missing(false), m_tracked(0), m_wanted(0), m_unparsed(0),
-      m_sequenceSeen(0), m_messagesListed(0), m_nextCookie(1), m_thread(0), m_stop(0), m_kick(0), m_threadId(0),
-      m_orphaned(0)
+      m_watching(false), m_sweepOwed(0), m_sequenceSeen(0), m_messagesListed(0), m_nextCookie(1), m_thread(0),
+      m_stop(0), m_kick(0), m_threadId(0), m_orphaned(0)
 {
     std::wstring name = ObjectName(folder);
     m_mutex = CreateMutexW(0, FALSE, name.c_str());
@@ -272,33 +272,48 @@ boost::shared_ptr<const R> VelDevStoreImpl::Lookup(DWORD id)
     return at != file.records.end() ? at->second : boost::shared_ptr<const R>();
 }
 
-template <class R>
-void VelDevStoreImpl::SweepKind()
+void VelDevStoreImpl::ListKind(Kind kind, veldev::KindListing* out) const
 {
-    const Kind kind = KindOf<R>::kind;
-    KindState<R>& state = State<R>();
-    std::set<DWORD> listed;
+    out->taken = true;
+    out->folderGone = false;
+    out->files.clear();
+    out->slots.clear();
+    if (m_shared)
+        out->slots.assign(m_shared->files[kind], m_shared->files[kind] + kTrackedFiles + 1);
     WIN32_FIND_DATAW fd;
     HANDLE find = FindFirstFileW(JoinPath(m_folder, std::wstring(kFileStems[kind]) + L"*.ini").c_str(), &fd);
-    if (find == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PATH_NOT_FOUND)
+    if (find == INVALID_HANDLE_VALUE) {
+        out->folderGone = GetLastError() == ERROR_PATH_NOT_FOUND;
+        return;
+    }
+    do {
+        DWORD n = 0;
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ParseFileName(kind, fd.cFileName, &n))
+            out->files.push_back(veldev::ListedFile{n, fd.nFileSizeHigh, fd.nFileSizeLow, fd.ftLastWriteTime});
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+}
+
+// A listing taken before the lock may be older than what was read since:
+// a file whose stamp differs from it is only read again.
+template <class R>
+void VelDevStoreImpl::SweepKind(const veldev::KindListing& listing)
+{
+    KindState<R>& state = State<R>();
+    if (listing.folderGone)
         return;  // gone: keep what was read
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            DWORD n = 0;
-            if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !ParseFileName(kind, fd.cFileName, &n))
-                continue;
-            listed.insert(n);
-            // The listing tells size and time of every file at once; only a file
-            // that differs in either is opened.
-            typename std::map<DWORD, FileState<R>>::const_iterator known = state.files.find(n);
-            if (known != state.files.end() && known->second.stamp.exists && fd.nFileSizeHigh == 0 &&
-                fd.nFileSizeLow == known->second.stamp.sizeLow &&
-                CompareFileTime(&fd.ftLastWriteTime, &known->second.stamp.written) == 0) {
-                continue;
-            }
-            ReloadFile<R>(n);
-        } while (FindNextFileW(find, &fd));
-        FindClose(find);
+    std::set<DWORD> listed;
+    for (const veldev::ListedFile& file : listing.files) {
+        listed.insert(file.n);
+        // The listing tells size and time of every file at once; only a file
+        // that differs in either is opened.
+        typename std::map<DWORD, FileState<R>>::const_iterator known = state.files.find(file.n);
+        if (known != state.files.end() && known->second.stamp.exists && file.sizeHigh == 0 &&
+            file.sizeLow == known->second.stamp.sizeLow &&
+            CompareFileTime(&file.written, &known->second.stamp.written) == 0) {
+            continue;
+        }
+        ReloadFile<R>(file.n);
     }
     std::vector<DWORD> gone;
     for (const auto& kv : state.files) {
@@ -309,39 +324,53 @@ void VelDevStoreImpl::SweepKind()
         ReloadFile<R>(n);
 }
 
-void VelDevStoreImpl::Sweep(unsigned kinds)
+void VelDevStoreImpl::Sweep(unsigned kinds, veldev::KindListing* listed)
 {
     const DWORD now = GetTickCount();
     m_missing = Missing();
     for (int k = 0; k < kKindCount; ++k) {
         if (!(kinds & (1u << k)))
             continue;
-        if (m_shared) {
-            for (DWORD slot = 0; slot <= kTrackedFiles; ++slot)
-                m_slotsSeen[k][slot] = m_shared->files[k][slot];
-        }
         m_lastSweep[k] = now;
+        m_sweepOwed &= ~(1u << k);
         m_loaded[k] = true;
+        veldev::KindListing own;
+        veldev::KindListing& listing = listed && listed[k].taken ? listed[k] : own;
+        if (!listing.taken)
+            ListKind(static_cast<Kind>(k), &listing);
+        // Counters only grow: one seen since the look stays seen.
+        for (size_t slot = 0; slot < listing.slots.size(); ++slot)
+            m_slotsSeen[k][slot] = std::max(m_slotsSeen[k][slot], listing.slots[slot]);
         if (k == kContacts)
-            SweepKind<VelDevContact>();
+            SweepKind<VelDevContact>(listing);
         else if (k == kCalls)
-            SweepKind<VelDevCall>();
+            SweepKind<VelDevCall>(listing);
         else
-            SweepKind<VelDevMessage>();
+            SweepKind<VelDevMessage>(listing);
     }
 }
 
-void VelDevStoreImpl::Freshen(bool everyFile, unsigned kinds)
+unsigned VelDevStoreImpl::DueSweeps(bool everyFile, unsigned kinds, bool lookup) const
+{
+    const DWORD now = GetTickCount();
+    // Left to the watcher, a kind is still looked at whole when first read.
+    const unsigned watched = lookup && m_watching ? m_tracked : 0;
+    unsigned due = 0;
+    for (int k = 0; k < kKindCount; ++k) {
+        const unsigned bit = 1u << k;
+        if ((kinds & bit) && (everyFile || !m_shared || !m_loaded[k] || (m_sweepOwed & bit) ||
+                              (!(watched & bit) && now - m_lastSweep[k] >= kSweepMs))) {
+            due |= bit;
+        }
+    }
+    return due;
+}
+
+void VelDevStoreImpl::Freshen(bool everyFile, unsigned kinds, veldev::KindListing* listed, bool lookup)
 {
     if (m_unparsed & kinds)
         ParseUnparsed(m_unparsed & kinds);
-    const DWORD now = GetTickCount();
-    unsigned sweep = 0;
-    for (int k = 0; k < kKindCount; ++k) {
-        if ((kinds & (1u << k)) && (everyFile || !m_shared || !m_loaded[k] || now - m_lastSweep[k] >= kSweepMs)) {
-            sweep |= 1u << k;
-        }
-    }
+    const unsigned sweep = DueSweeps(everyFile, kinds, lookup);
     const bool changed = m_shared && m_shared->sequence != m_sequenceSeen;
     if (!sweep && !changed)
         return;
@@ -354,7 +383,7 @@ void VelDevStoreImpl::Freshen(bool everyFile, unsigned kinds)
     if (changed)
         FreshenChanged();
     if (sweep)
-        Sweep(sweep);
+        Sweep(sweep, listed);
 }
 
 // Kinds not read yet are left for their first look at every file.

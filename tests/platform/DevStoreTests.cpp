@@ -274,6 +274,23 @@ TEST_F(DevStoreTest, AnEditOfTheFileFromOutsideIsNotOwn)
     EXPECT_EQ(4u, seen[0].after->flags);
 }
 
+// A watched store's lookups leave the look at every file to its watcher:
+// an edit made by hand still reaches them.
+TEST_F(DevStoreTest, AWatchedStoresLookupSeesAnEditMadeByHand)
+{
+    boost::shared_ptr<VelDevStore> store = VelDevStore::Open();
+    DWORD id = store->AddCall(MakeCall(kDevCallIncoming, L"1", 0, 3));
+    DWORD cookie = store->AddListener([](const VelDevStoreChanges&) {}, kDevCalls);
+    VelDevCall call;
+    ASSERT_TRUE(store->FindCall(id, &call));
+    ASSERT_EQ(6u, call.flags);
+    std::string text = ReadBytes(L"calllog.ini");
+    text.replace(text.find("flags = 6"), 9, "flags = 4");
+    WriteBytes(L"calllog.ini", text);
+    EXPECT_TRUE(WaitFor([&] { return store->FindCall(id, &call) && call.flags == 4u; }, 3000));
+    store->RemoveListener(cookie);
+}
+
 TEST_F(DevStoreTest, PicturesLiveBesideTheDataAndGoWithTheContact)
 {
     boost::shared_ptr<VelDevStore> store = VelDevStore::Open();

@@ -261,25 +261,28 @@ void VelListLoadQueue::OnLoadMore()
 void VelListLoadQueue::LoaderTick(bool continuation)
 {
     const LONGLONG start = CounterNow();
-    LONGLONG close = 0;
-    bool paintDue = true;
-    if (!continuation) {
-        LoadStep(0);
-    } else {
-        // The last rows and what the loads' ends changed are painted by a
-        // continuation of their own, whatever waits.
-        const bool lastPaint = LastPaintOwed();
+    // The last rows and what the loads' ends changed are painted by a
+    // continuation of their own, whatever waits.
+    const bool lastPaint = LastPaintOwed();
+    if (continuation) {
         // A stopped loader timer holds the loads.
         if (!lastPaint && (m_pending.empty() || !Timer() || !Timer()->IsActive()))
             return;
         if (!lastPaint && InputWaiting())
             return;  // the loader timer's tick, which comes after what waits, goes on
-        // A continuation reads or paints, never both: a paint of the rows
-        // read costs as much as a tick's reading. Until rows are read there
-        // is nothing of the load's to paint.
-        paintDue = m_readSincePaint && (lastPaint || LoadPaintDue());
-        if (!paintDue)
-            close = RunContinuation(start);
+    }
+    // A tick reads or paints, never both: a paint of the rows read costs as
+    // much as a tick's reading. Until rows are read there is nothing of the
+    // load's to paint. The timer's tick, which comes when input or a timer
+    // waited, reads one unit within the budget and leaves what it changed
+    // to the loop's paint, which comes before the next tick.
+    const bool paintDue = continuation && m_readSincePaint && (lastPaint || LoadPaintDue());
+    LONGLONG close = 0;
+    if (!paintDue) {
+        if (m_pending.empty() || !Timer())
+            LoadStep(0);
+        else
+            close = RunContinuation(start, !continuation);
     }
     const LONGLONG closed = CounterNow();
     const bool more = FlushLoadPaints(close != 0 && !paintDue);
@@ -294,7 +297,7 @@ void VelListLoadQueue::LoaderTick(bool continuation)
     NoteLoaderTick(CounterNow() - start);
 }
 
-LONGLONG VelListLoadQueue::RunContinuation(LONGLONG start)
+LONGLONG VelListLoadQueue::RunContinuation(LONGLONG start, bool oneUnit)
 {
     // While the continuations run, the timer is set back at each so that
     // it does not cut in on them; it ticks once they stop.
@@ -327,8 +330,8 @@ LONGLONG VelListLoadQueue::RunContinuation(LONGLONG start)
         // starts in the next tick.
         if (LoadStep(deadline))
             break;
-    } while (!m_pending.empty() && m_pending.front().table && !m_run.IsClosing() && CounterNow() < deadline &&
-             !InputWaiting());
+    } while (!oneUnit && !m_pending.empty() && m_pending.front().table && !m_run.IsClosing() &&
+             CounterNow() < deadline && !InputWaiting());
     const LONGLONG close = CounterNow();
     while (openedCount > 0)
         opened[--openedCount]->EndLoading(false);

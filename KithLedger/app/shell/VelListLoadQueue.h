@@ -69,8 +69,8 @@ public:
     // the counter passes `deadline` (none when zero). True when it ended a load.
     bool LoadStep(LONGLONG deadline);
     // A loader tick: the timer's runs one unit, a posted continuation as many
-    // as fit its budget or, when one is due, paints what was read; either
-    // posts the next continuation.
+    // as fit its budget or, when one is due, paints what was read; neither
+    // reads and paints. Either posts the next continuation.
     void LoaderTick(bool continuation);
     // The posted continuation arrived.
     void OnLoadMore();
@@ -95,9 +95,10 @@ private:
     bool LoadPaintDue() const;
     // The loads have ended and what they read last is still to be painted.
     bool LastPaintOwed() const { return m_pending.empty() && m_readSincePaint; }
-    // A posted continuation's units, up to the budget's deadline less what
-    // closing will cost; when the closing began.
-    LONGLONG RunContinuation(LONGLONG start);
+    // A posted continuation's units (or, with oneUnit, the first alone), up
+    // to the budget's deadline less what closing will cost; when the closing
+    // began.
+    LONGLONG RunContinuation(LONGLONG start, bool oneUnit);
     void NoteLoaderTick(LONGLONG ticks);
     void Cancel(VelListKind kind);
     // On the UI thread, whenever the pending loads changed: each feed hears

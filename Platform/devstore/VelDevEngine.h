@@ -288,6 +288,8 @@ public:
     // lookup leaves that look to the watcher thread where one takes it.
     void Freshen(bool everyFile, unsigned kinds = veldev::kAllKinds, veldev::KindListing* listed = nullptr,
                  bool lookup = false);
+    // A lookup's: the kinds a watcher thread follows are looked at whole by it.
+    void FreshenForLookup(unsigned kinds) { Freshen(false, kinds, nullptr, true); }
     // The kinds whose look at every file is due.
     unsigned DueSweeps(bool everyFile, unsigned kinds, bool lookup = false) const;
     void FreshenChanged();

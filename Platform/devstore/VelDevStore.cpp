@@ -48,7 +48,7 @@ template <class R>
 bool FindIn(VelDevStoreImpl* impl, DWORD id, R* out)
 {
     standin::Guard guard(impl->m_lock);
-    impl->Freshen(false, KindBit<R>(), nullptr, true);
+    impl->FreshenForLookup(KindBit<R>());
     if (impl->m_missing)
         return false;
     const boost::shared_ptr<const R> record = impl->Lookup<R>(id);
